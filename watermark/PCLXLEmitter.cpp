@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PclXlTags.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/text.h"
 
 namespace {
 
@@ -34,13 +38,6 @@ void PutReal(ByteBuffer& out, float v) {
 
 LONG Clamp16(LONG v) { return v < kMinS16 ? kMinS16 : v > kMaxS16 ? kMaxS16 : v; }
 bool FitsS16(LONG v) { return v >= kMinS16 && v <= kMaxS16; }
-
-// The multibyte form of a text, without its terminator.
-std::vector<char> Narrow(CXString const& text) {
-  std::vector<char> bytes = text.GetAsMultiByte();
-  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-  return bytes;
-}
 
 // The palette padded to the length the printer expects, or false when it is too long.
 bool PadPalette(unsigned char space, ByteBuffer const& palette, ByteBuffer& padded) {
@@ -74,7 +71,34 @@ bool IsIdentity(PCLXLEmitter::CONVERSION_CTM const& ctm) {
 
 }  // namespace
 
-PCLXLEmitter::PCLXLEmitter() { xl_initcgs(); }
+PCLXLEmitter::PCLXLEmitter() : PCLXLEmitter(GetACP()) {}
+
+PCLXLEmitter::PCLXLEmitter(UINT codePage) : m_codePage(codePage) { xl_initcgs(); }
+
+std::vector<char> PCLXLEmitter::Narrow(CXString const& text) const {
+  LPCWSTR const wide = text;
+  // Most code pages write at most four bytes a character: converted at once into room for that,
+  // asked for its size first only when it needs more (a page that shifts between sets).
+  std::size_t const length = std::char_traits<char16_t>::length(wide);
+  constexpr std::size_t kMostBytesPerCharacter = 4;
+  std::vector<char> bytes;
+  if (length < static_cast<std::size_t>(INT32_MAX / kMostBytesPerCharacter) - 1) {
+    bytes.resize((length + 1) * kMostBytesPerCharacter);
+    int const written = WideCharToMultiByte(m_codePage, 0, wide, -1, bytes.data(), static_cast<int>(bytes.size()),
+                                            nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(std::max(written, 0)));
+    if (written <= 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+  }
+  if (bytes.empty()) {
+    int const needed = WideCharToMultiByte(m_codePage, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return {};
+    bytes.resize(static_cast<std::size_t>(needed));
+    int const written = WideCharToMultiByte(m_codePage, 0, wide, -1, bytes.data(), needed, nullptr, nullptr);
+    bytes.resize(static_cast<std::size_t>(std::max(written, 0)));
+  }
+  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  return bytes;
+}
 
 void PCLXLEmitter::xl_initcgs() {
   m_fillMode = 255;
@@ -282,8 +306,9 @@ bool PCLXLEmitter::BoxAttribute(POINT p1, POINT p2, ByteBuffer& out) {
   return xl_attribute(pclxl::BoundingBox, out);
 }
 
-bool PCLXLEmitter::StringArray(CXString const& text, ByteBuffer& out) {
-  std::vector<char> bytes = Narrow(text);
+bool PCLXLEmitter::StringArray(CXString const& text, ByteBuffer& out) { return TextArray(Narrow(text), out); }
+
+bool PCLXLEmitter::TextArray(std::vector<char> const& bytes, ByteBuffer& out) {
   return xl_data_ubyte_array(static_cast<DWORD>(bytes.size()), reinterpret_cast<unsigned char const*>(bytes.data()), out);
 }
 
@@ -1282,8 +1307,8 @@ static void PageHead(PCLXLEmitter& e, WORD orientation, WORD source, ByteBuffer&
 
 bool PCLXLEmitter::PageTail(CXString const& mediaType, WORD destination, bool duplex, WORD binding, WORD side,
                             ByteBuffer& out) {
-  if (!Narrow(mediaType).empty()) {
-    StringArray(mediaType, out);
+  if (std::vector<char> const type = Narrow(mediaType); !type.empty()) {
+    TextArray(type, out);
     xl_attribute(pclxl::MediaType, out);
   }
   if (!(destination & 0x8000)) {
@@ -1317,8 +1342,8 @@ bool PCLXLEmitter::xl_beginpage(WORD orientation, WORD source, WORD mediaSize, C
 bool PCLXLEmitter::xl_beginpage(WORD orientation, WORD source, CXString const& mediaSize, CXString const& mediaType,
                                 WORD destination, bool duplex, WORD binding, WORD side, ByteBuffer& out) {
   PageHead(*this, orientation, source, out);
-  if (!Narrow(mediaSize).empty()) {
-    StringArray(mediaSize, out);
+  if (std::vector<char> const size = Narrow(mediaSize); !size.empty()) {
+    TextArray(size, out);
     xl_attribute(pclxl::MediaSize, out);
   }
   return PageTail(mediaType, destination, duplex, binding, side, out);
@@ -1343,27 +1368,27 @@ bool PCLXLEmitter::xl_endpage(WORD copies, ByteBuffer& out) {
   return Operator(pclxl::EndPage, out);
 }
 
-// A stream's name as the stream array, then the operator; nothing for an empty name.
-static bool NamedStream(PCLXLEmitter& e, CXString const& name, unsigned char op, ByteBuffer& out) {
+bool PCLXLEmitter::NamedStream(CXString const& name, unsigned char op, ByteBuffer& out) {
   std::vector<char> bytes = Narrow(name);
   if (bytes.empty() || bytes.size() > 0xFFFF) return false;
-  e.xl_data_stream_array(static_cast<WORD>(bytes.size()), reinterpret_cast<unsigned char const*>(bytes.data()), out);
-  e.xl_attribute(pclxl::StreamName, out);
-  return e.xl_tag(op, out);
+  xl_data_stream_array(static_cast<WORD>(bytes.size()), reinterpret_cast<unsigned char const*>(bytes.data()), out);
+  xl_attribute(pclxl::StreamName, out);
+  return xl_tag(op, out);
 }
 
-bool PCLXLEmitter::xl_beginstream(CXString const& name, ByteBuffer& out) { return NamedStream(*this, name, pclxl::BeginStream, out); }
+bool PCLXLEmitter::xl_beginstream(CXString const& name, ByteBuffer& out) { return NamedStream(name, pclxl::BeginStream, out); }
 bool PCLXLEmitter::xl_readstream(DWORD length, ByteBuffer& out) {
   xl_data_uint32(length, out);
   xl_attribute(pclxl::StreamDataLength, out);
   return Operator(pclxl::ReadStream, out);
 }
 bool PCLXLEmitter::xl_endstream(ByteBuffer& out) { return Operator(pclxl::EndStream, out); }
-bool PCLXLEmitter::xl_execstream(CXString const& name, ByteBuffer& out) { return NamedStream(*this, name, pclxl::ExecStream, out); }
-bool PCLXLEmitter::xl_removestream(CXString const& name, ByteBuffer& out) { return NamedStream(*this, name, pclxl::RemoveStream, out); }
+bool PCLXLEmitter::xl_execstream(CXString const& name, ByteBuffer& out) { return NamedStream(name, pclxl::ExecStream, out); }
+bool PCLXLEmitter::xl_removestream(CXString const& name, ByteBuffer& out) { return NamedStream(name, pclxl::RemoveStream, out); }
 bool PCLXLEmitter::xl_comment(CXString const& text, ByteBuffer& out) {
-  if (Narrow(text).empty()) return true;
-  StringArray(text, out);
+  std::vector<char> const bytes = Narrow(text);
+  if (bytes.empty()) return true;
+  TextArray(bytes, out);
   xl_attribute(pclxl::CommentData, out);
   return Operator(pclxl::Comment, out);
 }

@@ -2,6 +2,8 @@
 // printer's graphics state, coordinate conversion of 32-bit values and compact point lists.
 #pragma once
 
+#include <vector>
+
 #include "ByteBuffer.h"
 #include "CXString.h"
 #include "tlmwin/types.h"
@@ -9,7 +11,8 @@
 
 /// One emitter follows one printer's state; every operation appends to `out` and answers false
 /// only for a refused argument or a list it cannot encode (bytes of earlier complete operators
-/// stay in `out`).
+/// stay in `out`). Texts (names, media, comments) are written in one code page, taken when the
+/// emitter is made: one emitter serves one job's stream, in which the host's code page holds.
 class PCLXLEmitter {
  public:
   /// A temporary change of the page coordinate system around one operator.
@@ -22,7 +25,11 @@ class PCLXLEmitter {
   };
   enum E_PAPER_DIRECTION { ePaperDefault = 0, ePaper180 = 2, ePaper90 = 3, ePaper270 = 4 };
 
+  /// An emitter that writes texts in the host's ANSI code page as it is now.
   PCLXLEmitter();
+  /// An emitter that writes texts in `codePage` (a caller that makes several emitters for one
+  /// job asks the host once).
+  explicit PCLXLEmitter(UINT codePage);
   PCLXLEmitter(PCLXLEmitter const&) = default;
   PCLXLEmitter& operator=(PCLXLEmitter const&) = default;
   ~PCLXLEmitter() = default;
@@ -248,10 +255,15 @@ class PCLXLEmitter {
     ByteBuffer patternData;
   };
 
+  /// The text in the emitter's code page, without its terminator; empty when it does not convert.
+  std::vector<char> Narrow(CXString const& text) const;
+  /// A stream's name as the stream array, then the operator; nothing for an empty name.
+  bool NamedStream(CXString const& name, unsigned char op, ByteBuffer& out);
   bool Operator(unsigned char tag, ByteBuffer& out);
   bool PointAttribute(POINT p, unsigned id, ByteBuffer& out);
   bool BoxAttribute(POINT p1, POINT p2, ByteBuffer& out);
   bool StringArray(CXString const& text, ByteBuffer& out);
+  bool TextArray(std::vector<char> const& bytes, ByteBuffer& out);
   bool SetSourceNull(Source& source, unsigned char op, unsigned id, ByteBuffer& out);
   bool SetSourceGray(Source& source, unsigned char op, unsigned char level, ByteBuffer& out);
   bool SetSourceRgb(Source& source, unsigned char op, COLORREF color, ByteBuffer& out);
@@ -270,6 +282,7 @@ class PCLXLEmitter {
                     SHORT const* ySpacing, ByteBuffer& out);
   bool FontSetterWrites() const { return m_fontUnknown; }
 
+  UINT m_codePage;
   unsigned char m_fillMode;
   DWORD m_miterLimit;
   unsigned char m_lineCap, m_lineJoin;

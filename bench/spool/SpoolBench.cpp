@@ -54,15 +54,15 @@ JobSettings Settings() {
   return settings;
 }
 
-// The job's stream as the base driver writes it, one piece an event: the opening, each page, the end.
+// The job's stream as the base driver writes it, one piece an event: the opening, each page, the
+// end, each made by the job's one stream writer.
 std::vector<std::string> Pieces(long pages) {
   JobSettings const settings = Settings();
-  std::vector<std::string> pieces{PclXlPageStream::Opening(settings, kDpi, PclXlClass{}, {})};
+  PclXlJobStream stream;
+  std::vector<std::string> pieces{stream.Opening(settings, kDpi, PclXlClass{}, {})};
   for (long page = 1; page <= pages; ++page)
-    pieces.push_back(PclXlPageStream::PageBegin(settings, static_cast<DWORD>(page)) +
-                     PclXlPageStream::PageContent(settings, static_cast<DWORD>(page), 300, 300, 100) +
-                     PclXlPageStream::PageEnd(settings));
-  pieces.push_back(PclXlPageStream::Closing());
+    pieces.push_back(stream.Page(settings, static_cast<DWORD>(page), 300, 300, 100));
+  pieces.push_back(stream.Closing());
   return pieces;
 }
 
@@ -97,15 +97,14 @@ void SpoolJob(benchmark::State& state, bool pages) {
       WritePrinter(printer.Get(), const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written);
       bytes = written;
     };
-    write(PclXlPageStream::Opening(settings, kDpi, PclXlClass{}, {}));
+    PclXlJobStream stream;
+    write(stream.Opening(settings, kDpi, PclXlClass{}, {}));
     for (long page = 1; page <= state.range(0); ++page) {
       if (pages) StartPagePrinter(printer.Get());
-      write(PclXlPageStream::PageBegin(settings, static_cast<DWORD>(page)) +
-            PclXlPageStream::PageContent(settings, static_cast<DWORD>(page), 300, 300, 100) +
-            PclXlPageStream::PageEnd(settings));
+      write(stream.Page(settings, static_cast<DWORD>(page), 300, 300, 100));
       if (pages) EndPagePrinter(printer.Get());
     }
-    write(PclXlPageStream::Closing());
+    write(stream.Closing());
     EndDocPrinter(printer.Get());
     SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
   }
@@ -153,6 +152,42 @@ void SpoolWritesPclXlJob(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(Bytes(pieces));
 }
 BENCHMARK(SpoolWritesPclXlJob)->Arg(10)->Arg(100)->Arg(1000);
+
+// The fixed costs of a job, each step timed alone on an empty document: its start (the record
+// made in one transaction and the spool file created), its end (the spool file's fsync, the
+// record's progress and end of spooling in one transaction) and its deletion (the record and the
+// spool file removed).
+enum class JobStep { kStart, kEnd, kDelete };
+void SpoolJobStep(benchmark::State& state, JobStep step) {
+  BenchPrinter printer;
+  if (!printer.Get()) {
+    state.SkipWithError("cannot set up the printer");
+    return;
+  }
+  for (auto _ : state) {
+    if (step != JobStep::kStart) state.PauseTiming();
+    std::u16string document = u"Bench", datatype = u"RAW";
+    DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    DWORD const job = StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&doc));
+    if (!job) {
+      state.SkipWithError("cannot start a job");
+      break;
+    }
+    if (step == JobStep::kStart) state.PauseTiming();
+    if (step == JobStep::kEnd) state.ResumeTiming();
+    EndDocPrinter(printer.Get());
+    if (step == JobStep::kEnd) state.PauseTiming();
+    if (step == JobStep::kDelete) state.ResumeTiming();
+    SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+    if (step != JobStep::kDelete) state.ResumeTiming();
+  }
+}
+void SpoolJobStart(benchmark::State& state) { SpoolJobStep(state, JobStep::kStart); }
+BENCHMARK(SpoolJobStart);
+void SpoolJobEnd(benchmark::State& state) { SpoolJobStep(state, JobStep::kEnd); }
+BENCHMARK(SpoolJobEnd);
+void SpoolJobDelete(benchmark::State& state) { SpoolJobStep(state, JobStep::kDelete); }
+BENCHMARK(SpoolJobDelete);
 
 // The stream alone, made piece by piece as the base driver makes it, without the spooler.
 void MakePclXlJob(benchmark::State& state) {

@@ -33,12 +33,11 @@ std::vector<std::string> DocumentWriterStream(DocumentLanguage language, JobSett
   std::vector<std::string> pieces;
   long const size = static_cast<long>(kContentPoints) * dpi / 72;
   if (language == DocumentLanguage::kPclXl) {
-    pieces.push_back(PclXlPageStream::Opening(settings, dpi, protocol, ticket));
+    PclXlJobStream stream;
+    pieces.push_back(stream.Opening(settings, dpi, protocol, ticket));
     for (DWORD page = 1; page <= pages; ++page)
-      pieces.push_back(PclXlPageStream::PageBegin(settings, page) +
-                       PclXlPageStream::PageContent(settings, page, kContentX, kContentY, static_cast<int>(size)) +
-                       PclXlPageStream::PageEnd(settings));
-    pieces.push_back(PclXlPageStream::Closing());
+      pieces.push_back(stream.Page(settings, page, kContentX, kContentY, static_cast<int>(size)));
+    pieces.push_back(stream.Closing());
     return pieces;
   }
   long width = 0, length = 0;

@@ -3,6 +3,7 @@
 #include "PclXlPageStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "ByteBuffer.h"
 #include "CXString.h"
 #include "PCLXLEmitter.h"
+#include "tlmwin/text.h"
 
 namespace {
 
@@ -93,8 +95,6 @@ WORD MediaSource(short bin) {
   return kAutoSelect;
 }
 
-std::string Text(ByteBuffer const& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 CXString Wide(std::string_view text) {
   std::u16string wide(text.begin(), text.end());
   return CXString(wide.c_str());
@@ -105,9 +105,24 @@ std::string Digits(long value) { return std::to_string(value < 0 ? 0 : value); }
 
 }  // namespace
 
-namespace PclXlPageStream {
+PclXlJobStream::PclXlJobStream() : codePage_(GetACP()), font_(Wide(kContentFont)) {}
 
-std::string Opening(JobSettings const& settings, int dpi, PclXlClass protocol, std::string const& pjlLines) {
+void PclXlJobStream::Take(std::string& out) {
+  out.append(buffer_.begin(), buffer_.end());
+  buffer_.clear();
+}
+
+CXString const& PclXlJobStream::MediaType(JobSettings const& settings) {
+  std::string name = settings.MediaTypeName();
+  if (name != mediaTypeName_) {
+    mediaType_ = Wide(name);
+    mediaTypeName_ = std::move(name);
+  }
+  return mediaType_;
+}
+
+std::string PclXlJobStream::Opening(JobSettings const& settings, int dpi, PclXlClass protocol,
+                                    std::string const& pjlLines) {
   std::string stream = std::string(kUniversalExit) + "@PJL JOB\r\n";
   stream += "@PJL SET RESOLUTION=" + Digits(dpi) + "\r\n";
   if (settings.collate && settings.copies > 1) stream += "@PJL SET QTY=" + Digits(settings.copies) + "\r\n";
@@ -120,62 +135,108 @@ std::string Opening(JobSettings const& settings, int dpi, PclXlClass protocol, s
   stream += pjlLines;
   stream += "@PJL ENTER LANGUAGE=PCLXL\r\n";
   stream += ") HP-PCL XL;" + Digits(protocol.high) + ";" + Digits(protocol.low) + "\n";
-  PCLXLEmitter emitter;
-  ByteBuffer session;
-  emitter.xl_beginsession(static_cast<WORD>(dpi), static_cast<WORD>(dpi), kInch, kNoReporting, session);
-  emitter.xl_opendatasource(kDefaultDataSource, kBinaryLowByteFirst, session);
-  return stream + Text(session);
+  PCLXLEmitter emitter(codePage_);
+  emitter.xl_beginsession(static_cast<WORD>(dpi), static_cast<WORD>(dpi), kInch, kNoReporting, buffer_);
+  emitter.xl_opendatasource(kDefaultDataSource, kBinaryLowByteFirst, buffer_);
+  Take(stream);
+  return stream;
 }
 
-std::string PageBegin(JobSettings const& settings, DWORD page) {
-  PCLXLEmitter emitter;
-  ByteBuffer out;
+void PclXlJobStream::AppendPageBegin(JobSettings const& settings, DWORD page, std::string& out) {
+  PCLXLEmitter emitter(codePage_);
   WORD const orientation = settings.landscape ? kLandscape : kPortrait;
   WORD const source = MediaSource(settings.source);
-  CXString const mediaType = Wide(settings.MediaTypeName());
+  CXString const& mediaType = MediaType(settings);
   bool const duplex = settings.sides != JobSides::kOneSided;
   WORD const binding = settings.sides == JobSides::kShortEdge ? kHorizontalBinding : kVerticalBinding;
   WORD const side = page % 2 == 1 ? kFrontSide : kBackSide;
   if (std::optional<WORD> const media = NamedMediaOf(settings)) {
-    emitter.xl_beginpage(orientation, source, *media, mediaType, kLeftOut, duplex, binding, side, out);
-    return Text(out);
+    emitter.xl_beginpage(orientation, source, *media, mediaType, kLeftOut, duplex, binding, side, buffer_);
+  } else {
+    // Any other paper by its size, in inches; Letter when the DEVMODE gives none.
+    float const width = settings.paperWidth > 0 ? static_cast<float>(settings.paperWidth / 254.0) : 8.5f;
+    float const length = settings.paperLength > 0 ? static_cast<float>(settings.paperLength / 254.0) : 11.0f;
+    emitter.xl_beginpage(orientation, source, width, length, kInch, mediaType, kLeftOut, duplex, binding, side,
+                         buffer_);
   }
-  // Any other paper by its size, in inches; Letter when the DEVMODE gives none.
-  float const width = settings.paperWidth > 0 ? static_cast<float>(settings.paperWidth / 254.0) : 8.5f;
-  float const length = settings.paperLength > 0 ? static_cast<float>(settings.paperLength / 254.0) : 11.0f;
-  emitter.xl_beginpage(orientation, source, width, length, kInch, mediaType, kLeftOut, duplex, binding, side, out);
-  return Text(out);
+  Take(out);
 }
+
+void PclXlJobStream::AppendPageContent(JobSettings const& settings, DWORD page, int x, int y, int height,
+                                       std::string& out) {
+  PCLXLEmitter emitter(codePage_);
+  emitter.xl_setcolorspace_simple(settings.colour ? kRgb : kGray, buffer_);
+  if (settings.colour)
+    emitter.xl_setbrushsource_rgb(0, buffer_);
+  else
+    emitter.xl_setbrushsource_gray(0, buffer_);
+  emitter.xl_SetFont(font_, static_cast<float>(height), kRoman8, buffer_);
+  emitter.xl_setcursor(POINT{x, y}, buffer_);
+  // "Page " and the page's number, as character codes.
+  WORD codes[16] = {'P', 'a', 'g', 'e', ' '};
+  WORD count = 5;
+  char digits[12];
+  int const length = std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(page));
+  for (int i = 0; i < length; ++i) codes[count++] = static_cast<unsigned char>(digits[i]);
+  emitter.xl_Text(count, codes, false, false, nullptr, nullptr, buffer_);
+  Take(out);
+}
+
+void PclXlJobStream::AppendPageEnd(JobSettings const& settings, std::string& out) {
+  PCLXLEmitter emitter(codePage_);
+  emitter.xl_endpage(static_cast<WORD>(settings.collate ? 0 : settings.copies), buffer_);
+  Take(out);
+}
+
+std::string PclXlJobStream::PageBegin(JobSettings const& settings, DWORD page) {
+  std::string out;
+  AppendPageBegin(settings, page, out);
+  return out;
+}
+
+std::string PclXlJobStream::PageContent(JobSettings const& settings, DWORD page, int x, int y, int height) {
+  std::string out;
+  AppendPageContent(settings, page, x, y, height, out);
+  return out;
+}
+
+std::string PclXlJobStream::PageEnd(JobSettings const& settings) {
+  std::string out;
+  AppendPageEnd(settings, out);
+  return out;
+}
+
+std::string PclXlJobStream::Page(JobSettings const& settings, DWORD page, int x, int y, int height) {
+  std::string out;
+  AppendPageBegin(settings, page, out);
+  AppendPageContent(settings, page, x, y, height, out);
+  AppendPageEnd(settings, out);
+  return out;
+}
+
+std::string PclXlJobStream::Closing() {
+  PCLXLEmitter emitter(codePage_);
+  emitter.xl_closedatasource(buffer_);
+  emitter.xl_endsession(buffer_);
+  std::string out;
+  Take(out);
+  return out + kUniversalExit + "@PJL EOJ\r\n" + kUniversalExit;
+}
+
+namespace PclXlPageStream {
+
+std::string Opening(JobSettings const& settings, int dpi, PclXlClass protocol, std::string const& pjlLines) {
+  return PclXlJobStream().Opening(settings, dpi, protocol, pjlLines);
+}
+
+std::string PageBegin(JobSettings const& settings, DWORD page) { return PclXlJobStream().PageBegin(settings, page); }
 
 std::string PageContent(JobSettings const& settings, DWORD page, int x, int y, int height) {
-  PCLXLEmitter emitter;
-  ByteBuffer out;
-  emitter.xl_setcolorspace_simple(settings.colour ? kRgb : kGray, out);
-  if (settings.colour)
-    emitter.xl_setbrushsource_rgb(0, out);
-  else
-    emitter.xl_setbrushsource_gray(0, out);
-  emitter.xl_SetFont(Wide(kContentFont), static_cast<float>(height), kRoman8, out);
-  emitter.xl_setcursor(POINT{x, y}, out);
-  std::string const text = "Page " + std::to_string(page);
-  std::vector<WORD> codes(text.begin(), text.end());
-  emitter.xl_Text(static_cast<WORD>(codes.size()), codes.data(), false, false, nullptr, nullptr, out);
-  return Text(out);
+  return PclXlJobStream().PageContent(settings, page, x, y, height);
 }
 
-std::string PageEnd(JobSettings const& settings) {
-  PCLXLEmitter emitter;
-  ByteBuffer out;
-  emitter.xl_endpage(static_cast<WORD>(settings.collate ? 0 : settings.copies), out);
-  return Text(out);
-}
+std::string PageEnd(JobSettings const& settings) { return PclXlJobStream().PageEnd(settings); }
 
-std::string Closing() {
-  PCLXLEmitter emitter;
-  ByteBuffer out;
-  emitter.xl_closedatasource(out);
-  emitter.xl_endsession(out);
-  return Text(out) + kUniversalExit + "@PJL EOJ\r\n" + kUniversalExit;
-}
+std::string Closing() { return PclXlJobStream().Closing(); }
 
 }  // namespace PclXlPageStream

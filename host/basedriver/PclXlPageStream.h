@@ -4,12 +4,43 @@
 
 #include <string>
 
+#include "ByteBuffer.h"
+#include "CXString.h"
 #include "JobSettings.h"
 #include "tlmwin/types.h"
 
 /// The protocol class a printer's PCL XL stream header names.
 struct PclXlClass {
   int high = 2, low = 0;
+};
+
+/// The parts of one job's stream, made in turn by one writer: it asks the host for the code page
+/// of the stream's texts once, when it is made (a job's texts are in one code page), and keeps
+/// its buffers from part to part. Each part has the same bytes as the function of its name below.
+class PclXlJobStream {
+ public:
+  PclXlJobStream();
+  std::string Opening(JobSettings const& settings, int dpi, PclXlClass protocol, std::string const& pjlLines);
+  std::string PageBegin(JobSettings const& settings, DWORD page);
+  std::string PageContent(JobSettings const& settings, DWORD page, int x, int y, int height);
+  std::string PageEnd(JobSettings const& settings);
+  /// One whole page: its begin, its content and its end, in one piece.
+  std::string Page(JobSettings const& settings, DWORD page, int x, int y, int height);
+  std::string Closing();
+
+ private:
+  void AppendPageBegin(JobSettings const& settings, DWORD page, std::string& out);
+  void AppendPageContent(JobSettings const& settings, DWORD page, int x, int y, int height, std::string& out);
+  void AppendPageEnd(JobSettings const& settings, std::string& out);
+  /// Appends what the emitter wrote into the buffer and empties the buffer.
+  void Take(std::string& out);
+  CXString const& MediaType(JobSettings const& settings);
+
+  UINT codePage_;
+  ByteBuffer buffer_;
+  CXString const font_;
+  std::string mediaTypeName_;
+  CXString mediaType_;
 };
 
 namespace PclXlPageStream {

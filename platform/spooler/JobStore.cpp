@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "registry/RegistryBatch.h"
@@ -138,6 +140,45 @@ LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled) {
       return s;
   }
   return batch.Commit();
+}
+
+namespace {
+
+struct Progress {
+  DWORD pages = 0, size = 0;
+};
+
+// The table is the process's, guarded for the threads of several handles.
+std::mutex& UnsavedLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<DWORD, Progress>& Unsaved() {
+  static std::map<DWORD, Progress> unsaved;
+  return unsaved;
+}
+
+}  // namespace
+
+void UnsavedProgress::Note(DWORD id, DWORD pages, DWORD size) {
+  std::lock_guard<std::mutex> guard(UnsavedLock());
+  Unsaved()[id] = Progress{pages, size};
+}
+
+void UnsavedProgress::Forget(DWORD id) {
+  std::lock_guard<std::mutex> guard(UnsavedLock());
+  Unsaved().erase(id);
+}
+
+UnsavedProgress::Reading::Reading() { UnsavedLock().lock(); }
+
+UnsavedProgress::Reading::~Reading() { UnsavedLock().unlock(); }
+
+void UnsavedProgress::Reading::Apply(JobRecord& job) const {
+  auto const it = Unsaved().find(job.id);
+  if (it == Unsaved().end()) return;
+  job.totalPages = it->second.pages;
+  job.size = it->second.size;
 }
 
 std::vector<JobRecord> JobsOf(const std::u16string& printer) {

@@ -47,6 +47,29 @@ struct JobRecord {
 /// ERROR_FILE_NOT_FOUND when the job is gone (cancelled or deleted), which is not made again.
 LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled);
 
+/// What this process's open documents have spooled beyond what their jobs' records say: a page's
+/// end writes its progress into the record only every so often (the document's end always), and
+/// this process's readers of the job see the pages and size at once.
+class UnsavedProgress {
+ public:
+  /// The pages and size job `id`'s document has spooled so far.
+  static void Note(DWORD id, DWORD pages, DWORD size);
+  /// The document is closed: its record has all it will get.
+  static void Forget(DWORD id);
+
+  /// Held while a reader loads job records and gives them what was noted: a document closed
+  /// meanwhile waits, so that a reader never sees fewer pages than an earlier reader saw.
+  class Reading {
+   public:
+    Reading();
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    /// Gives `job` the pages and size noted for it, when any are.
+    void Apply(JobRecord& job) const;
+  };
+};
+
 /// The jobs of a printer in queue order (their positions are their indexes plus one).
 std::vector<JobRecord> JobsOf(const std::u16string& printer);
 /// How many jobs a printer has.

@@ -121,6 +121,11 @@ bool JobStillStands(OpenDocument& document) {
   return true;
 }
 
+// How often at most a document's page ends write its pages and size into its job's record (one
+// registry commit each); its end always writes them. A killed process leaves the record with
+// what was written last, still spooling.
+constexpr std::chrono::milliseconds kProgressInterval{50};
+
 // Writes the document's pages and size (and, when `spooled`, the end of its spooling) into its
 // job's record; false with ERROR_PRINT_CANCELLED when the job is gone. The registry's transaction
 // alone keeps it whole against a cancel at the same time: the record is found and written in one.
@@ -131,8 +136,12 @@ bool SavedProgress(const OpenDocument& doc, bool spooled) {
   return false;
 }
 
-void CloseDocument(SpoolerHandle& handle) {
-  if (handle.document && handle.document->fd >= 0) ::close(handle.document->fd);
+// Closes the handle's document; `keepProgress` leaves what its page ends noted for this process's
+// readers until the caller has written it into the job's record.
+void CloseDocument(SpoolerHandle& handle, bool keepProgress = false) {
+  if (!handle.document) return;
+  if (!keepProgress) UnsavedProgress::Forget(handle.document->jobId);
+  if (handle.document->fd >= 0) ::close(handle.document->fd);
   handle.document.reset();
 }
 
@@ -332,9 +341,20 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
   return Guarded([&]() -> BOOL {
     auto handle = DocumentHandle(hPrinter);
     if (!handle) return FALSE;
-    handle->document->pageOpen = false;
-    const OpenDocument& doc = *handle->document;
-    return SavedProgress(doc, false);
+    OpenDocument& doc = *handle->document;
+    doc.pageOpen = false;
+    // This process's readers see each page at once; the record gets it when the last written
+    // progress is old enough. A cancelled job still fails here, as at its next write.
+    UnsavedProgress::Note(doc.jobId, doc.pages, static_cast<DWORD>(doc.written));
+    auto const now = std::chrono::steady_clock::now();
+    if (now - doc.progressSaved < kProgressInterval) {
+      if (JobStillStands(doc)) return TRUE;
+      SetLastError(ERROR_PRINT_CANCELLED);
+      return FALSE;
+    }
+    if (!SavedProgress(doc, false)) return FALSE;
+    doc.progressSaved = now;
+    return TRUE;
   });
 }
 
@@ -386,7 +406,12 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
     if (!handle) return FALSE;
     OpenDocument doc = *handle->document;
     bool synced = ::fsync(doc.fd) == 0;
-    CloseDocument(*handle);
+    // This process's readers see the pages noted until the record has them, whatever comes.
+    CloseDocument(*handle, true);
+    struct ForgetProgress {
+      DWORD id;
+      ~ForgetProgress() { UnsavedProgress::Forget(id); }
+    } const forget{doc.jobId};
     if (!synced) {
       SetLastError(ERROR_WRITE_FAULT);
       return FALSE;
@@ -483,8 +508,13 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto job = JobOfPrinter(*handle, JobId);
-    if (!job) return FALSE;
+    std::optional<JobRecord> job;
+    {
+      UnsavedProgress::Reading const reading;
+      job = JobOfPrinter(*handle, JobId);
+      if (!job) return FALSE;
+      reading.Apply(*job);
+    }
     DWORD position = PositionOf(JobsOf(job->printer), JobId);
     return PackAnswer(pJob, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackJob(p, *job, Level, position); });
   });
@@ -537,7 +567,10 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
     std::shared_ptr<const std::vector<JobRecord>> jobs;
     {
       SpoolerLock lock;  // one state: no job is added or removed while the queue is read
-      jobs = std::make_shared<const std::vector<JobRecord>>(JobsOf(handle->Name()));
+      UnsavedProgress::Reading const reading;
+      std::vector<JobRecord> queue = JobsOf(handle->Name());
+      for (JobRecord& job : queue) reading.Apply(job);
+      jobs = std::make_shared<const std::vector<JobRecord>>(std::move(queue));
     }
     const std::size_t first = std::min<std::size_t>(FirstJob, jobs->size());
     const std::size_t last = first + std::min<std::size_t>(NoJobs, jobs->size() - first);

@@ -3,12 +3,15 @@
 
 #include <unistd.h>
 
+#include "spooler/JobStore.h"
 #include "tlmwin/errors.h"
 
 namespace tlm::platform::spooler {
 
 SpoolerHandle::~SpoolerHandle() {
-  if (document && document->fd >= 0) ::close(document->fd);
+  if (!document) return;
+  UnsavedProgress::Forget(document->jobId);
+  if (document->fd >= 0) ::close(document->fd);
 }
 
 std::shared_ptr<SpoolerHandle> FindHandle(HANDLE handle) {

@@ -28,6 +28,8 @@ struct OpenDocument {
   std::u16string outputFile;
   /// When the job's record was last found, for the write's check that the job still stands.
   std::chrono::steady_clock::time_point recordSeen = std::chrono::steady_clock::now();
+  /// When the job's record last got the document's pages and size.
+  std::chrono::steady_clock::time_point progressSaved = std::chrono::steady_clock::now();
 };
 
 /// One handle of OpenPrinterW, AddPrinterW or OpenPrinter2W.

@@ -9,6 +9,9 @@
 
 #include "PCLXLEmitter.h"
 #include "PclXlReader.h"
+#include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/text.h"
 
 namespace {
 
@@ -282,6 +285,48 @@ TEST(PclXlEmitter, ACopyKeepsTheWholeState) {
   assigned = copy;
   assigned.xl_setrop(204, out);
   EXPECT_TRUE(out.empty());
+}
+
+// Texts go out in the code page the emitter was made with: the host's as it was then, or the
+// one it was given, whatever the host's is later. A text that needs more than four bytes a
+// character (a page that shifts between its sets) is written whole.
+TEST(PclXlEmitter, TextsAreWrittenInTheCodePageTheEmitterWasMadeWith) {
+  tlm::testing::TempRoot root;
+  tlm::platform::HostProfile::Set("locale", "ansi_code_page", "1252");
+  PCLXLEmitter western;
+  tlm::platform::HostProfile::Set("locale", "ansi_code_page", "850");
+  PCLXLEmitter dos;
+  PCLXLEmitter given(1252);
+  struct Case {
+    char const* what;
+    PCLXLEmitter& emitter;
+    std::string line;
+  } const cases[] = {
+      {"made under 1252", western, "Comment CommentData=[2:233,120]"},
+      {"made under 850", dos, "Comment CommentData=[2:130,120]"},
+      {"given 1252", given, "Comment CommentData=[2:233,120]"},
+  };
+  for (auto const& c : cases) {
+    ByteBuffer out;
+    EXPECT_TRUE(c.emitter.xl_comment(CXString(u"\u00e9x"), out));
+    EXPECT_EQ(Read(out), Lines{c.line}) << c.what;
+  }
+
+  std::u16string shifting;
+  for (int i = 0; i < 300; ++i) shifting += u"a\u3042";
+  int const needed = WideCharToMultiByte(50220, 0, shifting.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  ASSERT_GT(needed, static_cast<int>(4 * (shifting.size() + 1)));
+  std::string expected(static_cast<std::size_t>(needed), '\0');
+  ASSERT_EQ(WideCharToMultiByte(50220, 0, shifting.c_str(), -1, expected.data(), needed, nullptr, nullptr), needed);
+  expected.pop_back();
+  PCLXLEmitter jis(50220);
+  ByteBuffer out;
+  EXPECT_TRUE(jis.xl_comment(CXString(shifting.c_str()), out));
+  Lines const lines = Read(out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Comment CommentData=[u16:" + std::to_string(expected.size()) + ":", 0), 0u) << lines[0];
+  ASSERT_GT(out.size(), 4 + expected.size());
+  EXPECT_EQ(std::string(out.begin() + 4, out.begin() + 4 + static_cast<std::ptrdiff_t>(expected.size())), expected);
 }
 
 }  // namespace

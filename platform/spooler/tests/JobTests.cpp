@@ -2,6 +2,7 @@
 // the enumeration window, AddJob/ScheduleJob, numbering and the jobs of a deleted printer.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,89 @@ TEST_F(SpoolerTest, APagesOrDocumentsEndWritesItsProgressAndNeverRemakesACancell
     ASSERT_TRUE(EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &count));
     EXPECT_EQ(count, 0u);
   }
+}
+
+// Page ends that come faster than their progress is written: every reader of this process, on
+// any handle and through either call, sees each page and its bytes at once.
+TEST_F(SpoolerTest, ThisProcessesReadersSeeEveryEndedPageAtOnce) {
+  std::u16string const name = u"quick pages";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD const id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  HANDLE reader = Open(u"Office", PRINTER_ACCESS_USE);
+  ASSERT_NE(reader, nullptr);
+  std::vector<BYTE> info(8192);
+  DWORD needed = 0, count = 0, written = 0;
+  for (DWORD page = 1; page <= 30; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("pages"), 5, &written));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+    ASSERT_TRUE(GetJobW(reader, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+    auto const* job = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    EXPECT_EQ(job->TotalPages, page);
+    EXPECT_EQ(job->Size, 5 * page);
+    ASSERT_TRUE(EnumJobsW(reader, 0, 10, 2, info.data(), static_cast<DWORD>(info.size()), &needed, &count));
+    ASSERT_EQ(count, 1u);
+    auto const* listed = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    EXPECT_EQ(listed->TotalPages, page);
+    EXPECT_EQ(listed->Size, 5 * page);
+  }
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(GetJobW(reader, id, 1, info.data(), static_cast<DWORD>(info.size()), &needed));
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_1W const*>(info.data())->TotalPages, 30u);
+  ClosePrinter(reader);
+}
+
+// A reader thread of this process, through either call, while another thread spools pages (their
+// progress written into the record now and then, noted for this process between): the pages it
+// sees never go back, their bytes always match them, and the end shows all of them.
+TEST_F(SpoolerTest, AReaderThreadNeverSeesAJobsPagesGoBack) {
+  constexpr DWORD kPages = 250;
+  std::u16string const name = u"watched pages";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD const id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  std::atomic<bool> done{false};
+  std::atomic<bool> wrote{true};
+  std::thread writer([&] {
+    DWORD written = 0;
+    for (DWORD page = 0; page < kPages && wrote; ++page) {
+      wrote = StartPagePrinter(printer_) && WritePrinter(printer_, const_cast<char*>("pages"), 5, &written) &&
+              EndPagePrinter(printer_);
+      std::this_thread::sleep_for(std::chrono::microseconds(800));
+    }
+    wrote = wrote && EndDocPrinter(printer_);
+    done = true;
+  });
+  HANDLE reader = Open(u"Office", PRINTER_ACCESS_USE);
+  EXPECT_NE(reader, nullptr);
+  std::vector<BYTE> info(8192);
+  DWORD needed = 0, count = 0, seen = 0, reads = 0;
+  bool ended = reader == nullptr;
+  while (!ended) {
+    ended = done;  // a read after the writer's end sees the end
+    bool const listed = reads % 2 == 1;
+    ++reads;
+    bool const read = listed ? EnumJobsW(reader, 0, 10, 2, info.data(), static_cast<DWORD>(info.size()), &needed, &count) &&
+                                   count == 1
+                             : GetJobW(reader, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed);
+    // A failing read stops the reading, not the test, which still waits for its writer.
+    EXPECT_TRUE(read) << GetLastError();
+    auto const* job = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    EXPECT_TRUE(read && job->TotalPages >= seen) << "read " << reads << ": " << job->TotalPages << " after " << seen;
+    EXPECT_TRUE(read && job->Size == 5 * job->TotalPages) << "read " << reads;
+    if (!read || job->TotalPages < seen || job->Size != 5 * job->TotalPages) break;
+    seen = job->TotalPages;
+    if (ended) {
+      EXPECT_EQ(job->TotalPages, kPages);
+      EXPECT_EQ(job->Status & JOB_STATUS_SPOOLING, 0u);
+    }
+  }
+  writer.join();
+  EXPECT_TRUE(wrote);
+  EXPECT_GT(reads, 10u);
+  if (reader) ClosePrinter(reader);
 }
 
 TEST_F(SpoolerTest, JobsAreControlledMovedAndEnumeratedInWindows) {

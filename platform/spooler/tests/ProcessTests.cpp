@@ -1,6 +1,6 @@
 // Several processes, one spooler: a second process's printers, data and jobs are seen here; a
 // process killed during a series of writes loses none it had committed; a value rewritten by
-// another process reads with consistent sizes.
+// another process reads with consistent sizes; another process's page progress is seen.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "PipedProcess.h"
 #include "SpoolerFixture.h"
@@ -97,4 +101,56 @@ TEST_F(SpoolerTest, ValueRewrittenByAnotherProcessReadsWhole) {
   }
   EXPECT_GT(whole, 0);
   peer.Wait();
+}
+
+// Another process's page ends reach the job's record while it spools (not each one, but some
+// while the pages keep coming), the whole of them at its document's end; a process killed before
+// its end leaves the job spooling, never whole.
+TEST_F(SpoolerTest, AnotherProcessesPagesAreSeenWhileItSpoolsAndWholeAtItsEnd) {
+  constexpr long kPages = 150;
+  for (bool const killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed before its end" : "ended");
+    std::filesystem::path const go = root_.Path() / (killed ? "go-killed" : "go-ended");
+    Peer peer({"pages", "Office", std::to_string(kPages), go.string()});
+    std::string line;
+    ASSERT_TRUE(peer.Line(line));
+    ASSERT_EQ(line.rfind("paged ", 0), 0u) << line;
+    DWORD const id = static_cast<DWORD>(std::atol(line.c_str() + 6));
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    auto job = [&]() -> JOB_INFO_2W const* {
+      if (!GetJobW(printer_, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) return nullptr;
+      return reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    };
+    JOB_INFO_2W const* spooling = job();
+    ASSERT_NE(spooling, nullptr) << GetLastError();
+    EXPECT_NE(spooling->Status & JOB_STATUS_SPOOLING, 0u);
+    // The pages took longer than many intervals between two written progresses.
+    EXPECT_GE(spooling->TotalPages, 1u);
+    EXPECT_LE(spooling->TotalPages, static_cast<DWORD>(kPages));
+    EXPECT_EQ(spooling->Size, 4 * spooling->TotalPages);
+    if (killed) {
+      peer.Kill();
+      peer.Wait();
+    } else {
+      std::FILE* flag = std::fopen(go.c_str(), "w");
+      ASSERT_NE(flag, nullptr);
+      std::fclose(flag);
+      ASSERT_TRUE(peer.Line(line));
+      EXPECT_EQ(line, "ended\n");
+      int const status = peer.Wait();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    JOB_INFO_2W const* after = job();
+    ASSERT_NE(after, nullptr) << GetLastError();
+    if (killed) {
+      EXPECT_NE(after->Status & JOB_STATUS_SPOOLING, 0u) << "a killed document's job is never whole";
+      EXPECT_LE(after->TotalPages, static_cast<DWORD>(kPages));
+    } else {
+      EXPECT_EQ(after->Status & JOB_STATUS_SPOOLING, 0u);
+      EXPECT_EQ(after->TotalPages, static_cast<DWORD>(kPages));
+      EXPECT_EQ(after->Size, static_cast<DWORD>(4 * kPages));
+    }
+    ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+  }
 }

@@ -1,11 +1,14 @@
 // A second process of the spooler tests: sets up a printer with data and a job, writes a series
 // of printer-data values (reporting each one committed), keeps rewriting a value of changing size,
-// adds printers each on a TCP/IP port of its own (reporting each one added), or installs a
-// driver again and again.
+// adds printers each on a TCP/IP port of its own (reporting each one added), installs a
+// driver again and again, or spools a document of many pages and waits before its end.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tlmwin/errors.h"
@@ -126,6 +129,35 @@ int Replacer(const char* name, long count) {
   return 0;
 }
 
+// Spools a document of `count` pages of four bytes to `printer`, a millisecond apart, reports
+// "paged <job>", waits (at most a minute) for the file `go` to exist, ends the document and
+// reports "ended".
+int Pages(const char* printer, long count, const char* go) {
+  HANDLE handle = OpenAll(printer);
+  if (!handle) return 2;
+  std::u16string document = u"peer pages";
+  DOC_INFO_1W doc{W(document), nullptr, nullptr};
+  DWORD const job = StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (!job) return 3;
+  for (long i = 0; i < count; ++i) {
+    DWORD written = 0;
+    if (!StartPagePrinter(handle) || !WritePrinter(handle, const_cast<char*>("page"), 4, &written) ||
+        !EndPagePrinter(handle))
+      return 4;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::printf("paged %lu\n", static_cast<unsigned long>(job));
+  std::fflush(stdout);
+  for (int waited = 0; !std::filesystem::exists(go); ++waited) {
+    if (waited > 60000) return 5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!EndDocPrinter(handle)) return 6;
+  ClosePrinter(handle);
+  std::puts("ended");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,8 +166,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return Grow(argv[2], std::atol(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "adder") == 0) return Adder(argv[2], std::atol(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "replacer") == 0) return Replacer(argv[2], std::atol(argv[3]));
+  if (argc >= 5 && std::strcmp(argv[1], "pages") == 0) return Pages(argv[2], std::atol(argv[3]), argv[4]);
   std::fprintf(stderr,
                "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS | adder PREFIX N |\n"
-               "       replacer DRIVER N\n");
+               "       replacer DRIVER N | pages PRINTER N GO-FILE\n");
   return 1;
 }
