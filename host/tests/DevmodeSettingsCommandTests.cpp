@@ -295,7 +295,44 @@ TEST_F(DevmodeSettingsTest, TwoChangesAtOnceBothStand) {
   }
 }
 
+// The special pages a model command saved in a state reach the DEVMODE the driver keeps, the
+// assignments after them: the kept DEVMODE's state, read by the python reader, holds both, and
+// the next model starts from it.
+TEST_F(DevmodeSettingsTest, AModelStatesSettingsGoIntoTheDevmodeBeforeTheAssignments) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  char const* const printer = kModels[1];
+  std::string const state = (root_.Path() / "special pages.state").string();
+  TlmhostRun const saved =
+      Tlmhost({"model", "special-pages", "option", printer, "cover-front-only", "--save-state", state});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  TlmhostRun const change =
+      Tlmhost({"devmode", "settings", printer, "--from-state", state, "tlmd-ms-copies=3"});
+  ASSERT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-cover-options"), "cover-front-only") << change.out;
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "3") << change.out;
+  std::string const file = (root_.Path() / "kept.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+  std::vector<std::string> const kept = Python({"state", file});
+  EXPECT_TRUE(Has(kept, "state\ttlmd-cover-options\tcover-front-only"));
+  EXPECT_TRUE(Has(kept, "state\tcover-front/cover-type\tprint-none")) << "the cover the state holds";
+  EXPECT_TRUE(Has(Python({"read", file}), "public\tdmCopies\t3"));
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
+  EXPECT_TRUE(Has(Lines(listed.out), "front-cover\t-\t-")) << listed.out;
+
+  // A state alone, kept as the printer's own, goes in the same way.
+  std::string const plain = (root_.Path() / "plain.state").string();
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "option", printer, "cover-none", "--save-state", plain}).exitCode, 0);
+  TlmhostRun const alone = Tlmhost({"devmode", "settings", printer, "--from-state", plain, "--default"});
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--global", "--out", file}).exitCode, 0);
+  EXPECT_TRUE(Has(Python({"state", file}), "state\ttlmd-cover-options\tcover-none"));
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
+  std::string const notState = (root_.Path() / "not a state").string();
+  std::ofstream(notState) << "TLMS but not a state\n";
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -306,6 +343,12 @@ TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
       {{"devmode", "settings", "Talmo Model 31", "--frob"}, 2},
       {{"devmode", "settings", "Talmo Model 31", "tlmd-ms-orientation=sideways"}, 1},
       {{"devmode", "settings", "No Such Printer"}, 1},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", ""}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState, "--from-state", notState}, 2},
+      // A file that is no model state, and one that is missing.
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState}, 1},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState + ".missing", "--default"}, 1},
   };
   for (Case const& c : cases) {
     TlmhostRun run = Tlmhost(c.args);
