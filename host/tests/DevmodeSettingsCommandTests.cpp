@@ -330,6 +330,39 @@ TEST_F(DevmodeSettingsTest, AModelStatesSettingsGoIntoTheDevmodeBeforeTheAssignm
   EXPECT_TRUE(Has(Python({"state", file}), "state\ttlmd-cover-options\tcover-none"));
 }
 
+// A page exception stays whole in the DEVMODE the driver keeps and in every later merge of it
+// through the driver's own data model, whose last step checks each exception's members against
+// what the printer offers in one: its pages, sides and media type, read by the python reader.
+TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  char const* const printer = kModels[1];
+  std::string const state = (root_.Path() / "exception.state").string();
+  TlmhostRun const saved = Tlmhost({"model", "special-pages", "exception", "add", printer, "2-3", "sides=two-sided-short-edge",
+                                    "media-col/media-type=cardstock", "--save-state", state});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "--from-state", state}).exitCode, 0);
+  std::string const kept = (root_.Path() / "kept.devmode").string();
+  std::string const merged = (root_.Path() / "merged.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", kept}).exitCode, 0);
+  // The driver's caches would answer the second merge with the first: they go, so that its
+  // data model merges it anew.
+  ASSERT_EQ(Tlmhost({"devmode", "caches", printer, "--clear"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--in", kept, "--out", merged}).exitCode, 0);
+  // The reader names the list's items by the dictionary's item names: "value" for an exception,
+  // "value" again for its page ranges.
+  for (std::string const& file : {kept, merged}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> const read = Python({"state", file});
+    EXPECT_TRUE(Has(read, "state\ttlmd-one-or-more-exceptions\ttrue"));
+    EXPECT_TRUE(Has(read, "state\tvalue/0/value/0\t2-3")) << "the exception's pages";
+    EXPECT_TRUE(Has(read, "state\tvalue/0/sides\ttwo-sided-short-edge"));
+    EXPECT_TRUE(Has(read, "state\tvalue/0/media-col/media-type\tcardstock"));
+  }
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
+  EXPECT_TRUE(Has(Lines(listed.out), "exception\t2-3\t-")) << listed.out;
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
   std::string const notState = (root_.Path() / "not a state").string();
   std::ofstream(notState) << "TLMS but not a state\n";
