@@ -732,6 +732,103 @@ TEST_F(JobPrintStream, AFrontCoverIsAskedForAtItsPageOfAPostScriptJob) {
   }
 }
 
+// A job with a front cover and a page exception (its own sides and media type on page 3 of a
+// two-sided job), put into the DEVMODE from the special pages' saved state: its ticket, read by
+// xmllint, carries both; a PostScript job's pages ask for the cover's and the exception's
+// settings at their pages and for the job's own after each; the readers that are not the writer
+// (Ghostscript, the tests' PCL XL reader) take every page; without them the stream differs only
+// in the ticket and those requests.
+TEST_F(JobPrintStream, AFrontCoverAndAPageExceptionReachTheTicketAndThePagesTheyName) {
+  constexpr unsigned kJobPages = 4;
+  struct Case {
+    std::string printer, model, language;
+  } const cases[] = {{"PS", "Talmo Model 24", "postscript"}, {"XL", "Talmo Model 33", "pclxl"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer + " (" + c.language + ")");
+    ASSERT_EQ(Tlmhost({"printer", "add", c.printer, "--model", c.model}).exitCode, 0);
+    auto print = [&](std::vector<std::string> const& pages, std::string const& cover) {
+      fs::path const state = m_root.Path() / (c.printer + " " + cover + ".state");
+      TlmhostRun const saved = Tlmhost(
+          [&] {
+            std::vector<std::string> args{"model", "special-pages", "exception"};
+            args.insert(args.end(), pages.begin(), pages.end());
+            args.push_back("--save-state");
+            args.push_back(state.string());
+            return args;
+          }());
+      EXPECT_EQ(saved.exitCode, 0) << saved.err;
+      TlmhostRun const set = Tlmhost({"devmode", "settings", c.printer, "--from-state", state.string(),
+                                      "sides=two-sided-long-edge", "tlmd-cover-options=" + cover, "--default"});
+      EXPECT_EQ(set.exitCode, 0) << set.err;
+      fs::path const devmode = m_root.Path() / (c.printer + " " + cover + ".devmode");
+      EXPECT_EQ(Tlmhost({"devmode", "show", c.printer, "--out", devmode.string()}).exitCode, 0);
+      TlmhostRun const printed =
+          Tlmhost({"job", "print", c.printer, "--pages", std::to_string(kJobPages), "--devmode", devmode.string()});
+      EXPECT_EQ(printed.exitCode, 0) << printed.err;
+      std::string const job = PrintedJob(printed.out);
+      char name[32];
+      std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+      return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    };
+    std::string const special = print({"add", c.printer, "3", "sides=one-sided", "media-col/media-type=cardstock"},
+                                      "cover-front-only");
+    std::string const plain = print({"remove", c.printer, "3"}, "cover-none");
+    TicketInStream const specialTicket = TicketOf(special, c.language), plainTicket = TicketOf(plain, c.language);
+    std::string document, plainDocument;
+    for (std::string const& line : specialTicket.lines) document += line + "\n";
+    for (std::string const& line : plainTicket.lines) plainDocument += line + "\n";
+    std::string const job = "/jotf/job-template-attributes/";
+    EXPECT_EQ(XPath(document, "string(" + job + "cover-front/cover-type)"), "print-none") << document;
+    EXPECT_EQ(XPath(document, "count(" + job + "page-overrides/value)"), "1") << document;
+    std::string const exception = job + "page-overrides/value[1]/";
+    EXPECT_EQ(XPath(document, "string(" + exception + "pages/value/lower-bound)"), "3");
+    EXPECT_EQ(XPath(document, "string(" + exception + "pages/value/upper-bound)"), "3");
+    EXPECT_EQ(XPath(document, "string(" + exception + "sides)"), "one-sided");
+    EXPECT_EQ(XPath(document, "string(" + exception + "media-col/media-type)"), "cardstock");
+    EXPECT_EQ(XPath(document, "string(" + job + "sides)"), "two-sided-long-edge");
+    EXPECT_EQ(XPath(plainDocument, "count(" + job + "cover-front)"), "0") << plainDocument;
+    EXPECT_EQ(XPath(plainDocument, "count(" + job + "page-overrides/value)"), "0") << plainDocument;
+
+    PageRequestsInStream const asked = PageRequestsOf(specialTicket.rest), none = PageRequestsOf(plainTicket.rest);
+    EXPECT_EQ(asked.rest, none.rest) << "the streams differ only in the ticket and the pages' requests";
+    EXPECT_TRUE(none.pages.empty()) << "a job of no special pages asks for nothing at its pages";
+    if (c.language == "pclxl") {
+      EXPECT_TRUE(asked.pages.empty()) << "a PCL XL job leaves its special pages to the ticket";
+      for (std::string const* stream : {&special, &plain}) {
+        std::optional<PclXlJob> const read = PclXlStreamReader::Read(*stream);
+        ASSERT_TRUE(read.has_value()) << "the reader takes the whole job";
+        EXPECT_EQ(read->All(xl::kBeginPage).size(), kJobPages);
+      }
+      continue;
+    }
+    // Page 1 the cover, page 2 the job's own again, page 3 the exception, page 4 the job's own.
+    auto only = [&](unsigned page) -> std::map<std::string, std::string> {
+      auto const found = asked.pages.find(page);
+      if (found == asked.pages.end() || found->second.size() != 1) {
+        ADD_FAILURE() << "page " << page << " asks once";
+        return {};
+      }
+      return found->second[0];
+    };
+    std::map<std::string, std::string> cover = only(1), afterCover = only(2), exceptionPage = only(3), after = only(4);
+    EXPECT_EQ(cover["Duplex"], "false") << "the cover is one sheet, printed on its front";
+    EXPECT_EQ(exceptionPage["Duplex"], "false") << "the exception's own sides";
+    EXPECT_EQ(exceptionPage["MediaType"], "(cardstock)") << "the exception's own media type";
+    for (std::map<std::string, std::string>* own : {&afterCover, &after}) {
+      EXPECT_EQ((*own)["Duplex"], "true") << "the job's own sides again";
+      EXPECT_EQ((*own)["Tumble"], "false");
+      EXPECT_EQ((*own)["PageSize"], "[612 792]");
+    }
+    EXPECT_EQ(asked.pages.size(), kJobPages);
+    for (std::string const* stream : {&special, &plain}) {
+      std::optional<std::string> const pgm = RunTool(
+          {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
+      ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+      EXPECT_EQ(ReadPages(*pgm).size(), kJobPages);
+    }
+  }
+}
+
 // job show lists a job ticket's lines without the values of its secrets (passcodes, passwords),
 // which the stream carries for the device alone: a crafted stream of each language.
 TEST_F(JobPrintStream, JobShowHidesTheSecretsOfAJobTicket) {
