@@ -27,15 +27,18 @@ std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, For
 struct SpecialPages {
   DWORD first = 0, last = 0;
   std::string sides, mediaType;
+  /// The document's last page, whatever its number (the back cover): first and last are 0.
+  bool lastPage = false;
 };
 
-/// The special pages of the job `dc` prints on `printer` (its front cover, its page exceptions),
-/// as the provider library reads them from the job's ticket: its lines, which ParseSpecialPages
+/// The special pages of the job `dc` prints on `printer` (its covers, its page exceptions), as
+/// the provider library reads them from the job's ticket: its lines, which ParseSpecialPages
 /// reads; empty when it cannot tell or its answer is not of that form.
 std::string SpecialPagesOfDc(HANDLE printer, HDC dc);
 
-/// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own);
-/// none at all when any line is not of that form or names a value no request can carry.
+/// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own;
+/// "last last" for the document's last page); none at all when any line is not of that form or
+/// names a value no request can carry.
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines);
 
 /// Whether `ticket` is wholly comment lines of `form`: every line ended and begun as the form

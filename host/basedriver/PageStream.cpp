@@ -4,6 +4,7 @@
 #include "PageStream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ByteBuffer.h"
@@ -34,6 +35,11 @@ constexpr char kEscape = '\x1b';
 constexpr std::int32_t kSpecialPagesItem = 0x42440001;
 // The most bytes of special-page lines read back.
 constexpr std::uint32_t kMaxSpecialPagesBytes = 256 * 1024;
+// The context's item a PostScript page is held back in until the next page begins or the
+// document ends, when a special page names the document's last page: "PAGE LENGTH\n", the
+// request it makes unless it is the last (LENGTH bytes), then the rest of the page. One page at
+// most, and none larger than an item.
+constexpr std::int32_t kHeldPageItem = 0x42440002;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -117,7 +123,8 @@ bool PageStream::AfterEvent(INT event) {
   if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
-    case DOCUMENTEVENT_RESETDCPOST: return DefinitionsSentSince(macrosBefore_);
+    // What a reset defines comes after the pages before it, as they were ended.
+    case DOCUMENTEVENT_RESETDCPOST: return (!HoldsPagesBack() || WriteHeldPage(false)) && DefinitionsSentSince(macrosBefore_);
     case DOCUMENTEVENT_ENDPAGE: return Page();
     case DOCUMENTEVENT_ENDDOC: return Closing();
     default: return true;
@@ -166,17 +173,35 @@ std::string PageStream::PostScriptSetup() const {
                               : PostScriptPageStream::Setup(Settings(), width, height);
 }
 
-std::string PageStream::PostScriptSpecialPages(DWORD page) const {
-  ByteBuffer bytes;
-  if (!EscapeGetJobData(dc_, kSpecialPagesItem, bytes, kMaxSpecialPagesBytes) || bytes.empty()) return {};
-  std::vector<JobTicket::SpecialPages> const ranges =
-      JobTicket::ParseSpecialPages(std::string(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
-  // The first range that holds a page is the one it asks for; a page asks only where that changes.
-  auto rangeOf = [&](DWORD of) {
-    return std::find_if(ranges.begin(), ranges.end(),
-                        [&](JobTicket::SpecialPages const& r) { return of >= r.first && of <= r.last; });
+std::vector<JobTicket::SpecialPages> const& PageStream::SpecialPageRanges() const {
+  if (!specialPages_) {
+    ByteBuffer bytes;
+    specialPages_.emplace();
+    if (EscapeGetJobData(dc_, kSpecialPagesItem, bytes, kMaxSpecialPagesBytes) && !bytes.empty())
+      *specialPages_ = JobTicket::ParseSpecialPages(std::string(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+  }
+  return *specialPages_;
+}
+
+bool PageStream::HoldsPagesBack() const {
+  if (language_ != PageLanguage::kPostScript) return false;
+  std::vector<JobTicket::SpecialPages> const& ranges = SpecialPageRanges();
+  return std::any_of(ranges.begin(), ranges.end(), [](JobTicket::SpecialPages const& r) { return r.lastPage; });
+}
+
+std::string PageStream::PostScriptSpecialPages(DWORD page, bool lastPage) const {
+  std::vector<JobTicket::SpecialPages> const& ranges = SpecialPageRanges();
+  if (ranges.empty()) return {};
+  // The document's last page asks for what names it (the back cover); any other page for the
+  // first range that holds it. A page asks only where that changes.
+  auto rangeOf = [&](DWORD of, bool last) {
+    auto const named = std::find_if(ranges.begin(), ranges.end(), [](JobTicket::SpecialPages const& r) { return r.lastPage; });
+    if (last && named != ranges.end()) return named;
+    return std::find_if(ranges.begin(), ranges.end(), [&](JobTicket::SpecialPages const& r) {
+      return !r.lastPage && of >= r.first && of <= r.last;
+    });
   };
-  auto const now = rangeOf(page), before = page > 1 ? rangeOf(page - 1) : ranges.end();
+  auto const now = rangeOf(page, lastPage), before = page > 1 ? rangeOf(page - 1, false) : ranges.end();
   if (now == before) return {};
   // Back to the job's own settings first, so one range's request does not outlast it.
   std::string request = before != ranges.end() ? PostScriptSetup() : std::string{};
@@ -202,6 +227,9 @@ bool PageStream::Opening() {
         !pages.empty() || EscapeGetJobData(dc_, kSpecialPagesItem, earlier, kMaxSpecialPagesBytes))
       EscapeSetJobData(dc_, kSpecialPagesItem, reinterpret_cast<BYTE const*>(pages.data()),
                        static_cast<std::uint32_t>(pages.size()));
+    // A page an earlier document of the context held back when it was cancelled is not this one's.
+    if (ByteBuffer held; EscapeGetJobData(dc_, kHeldPageItem, held) && !held.empty())
+      EscapeSetJobData(dc_, kHeldPageItem, nullptr, 0);
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
                                       JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));
@@ -239,9 +267,18 @@ bool PageStream::Page() {
   };
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" + PostScriptSpecialPages(page) +
-             "save\n" + PostScriptPageMatrix();
-    stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+    std::string const body =
+        "save\n" + PostScriptPageMatrix() + invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+    std::string const request = PostScriptSpecialPages(page, false);
+    if (!HoldsPagesBack()) return Write(PostScriptPageHeader(page) + request + body);
+    // The page before is not the last: it goes now, and this one waits for the next page or the
+    // document's end. A page too large to hold goes at once and is not asked for as the last.
+    if (!WriteHeldPage(false)) return false;
+    std::string const held = std::to_string(page) + " " + std::to_string(request.size()) + "\n" + request + body;
+    if (held.size() <= JobDataEscapes::kMaxItemSize &&
+        EscapeSetJobData(dc_, kHeldPageItem, reinterpret_cast<BYTE const*>(held.data()), static_cast<std::uint32_t>(held.size())))
+      return true;
+    return Write(PostScriptPageHeader(page) + request + body);
   } else if (language_ == PageLanguage::kPclXl) {
     JobSettings const& settings = Settings();
     stream = PclXlPageStream::PageBegin(settings, page) + invocations(true) + PageContent(page) + invocations(false) +
@@ -252,7 +289,30 @@ bool PageStream::Page() {
   return Write(stream);
 }
 
+std::string PageStream::PostScriptPageHeader(DWORD page) {
+  return "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+}
+
+bool PageStream::WriteHeldPage(bool lastPage) {
+  ByteBuffer bytes;
+  if (!EscapeGetJobData(dc_, kHeldPageItem, bytes) || bytes.empty()) return true;
+  std::string const held(reinterpret_cast<char const*>(bytes.data()), bytes.size());
+  // The item is this stream's own; one that does not hold a page of its form is dropped.
+  EscapeSetJobData(dc_, kHeldPageItem, nullptr, 0);
+  std::size_t const end = held.find('\n');
+  unsigned long page = 0, length = 0;
+  char tail = 0;
+  if (end == std::string::npos || std::sscanf(held.substr(0, end).c_str(), "%lu %lu%c", &page, &length, &tail) != 2 ||
+      page == 0 || page > 0xFFFFFFFFul || length > held.size() - end - 1)
+    return true;
+  std::string const request =
+      lastPage ? PostScriptSpecialPages(static_cast<DWORD>(page), true) : held.substr(end + 1, length);
+  return Write(PostScriptPageHeader(static_cast<DWORD>(page)) + request + held.substr(end + 1 + length));
+}
+
 bool PageStream::Closing() {
+  // The page held back is the document's last.
+  if (HoldsPagesBack() && !WriteHeldPage(true)) return false;
   std::string stream;
   for (PageStreamMacro const& macro : Macros()) stream += macro.removal;
   if (language_ == PageLanguage::kPostScript)

@@ -379,33 +379,49 @@ TEST_F(JobPrintStream, AnXpsPathJobSpoolsItsStreamWithItsTicketsSettings) {
 }
 
 // job print killed while its pages are spooled: the job stays a spooling one, its stream is shown
-// as one that does not end, and it has no item list, which only a document's end writes.
+// as one that does not end, and it has no item list, which only a document's end writes. So also
+// for a PostScript job with a back cover, whose stream holds each page back until the next.
 TEST_F(JobPrintStream, AJobPrintKilledMidStreamLeavesNoJobThatClaimsToBeWhole) {
   fs::path const folder = m_root.Path() / "c/Windows/System32/spool/PRINTERS";
-  pid_t const pid = StartTlmhost({"job", "print", kPrinter, "--pages", "9999"});
-  ASSERT_GT(pid, 0);
-  // Killed once its stream holds a page or two.
-  bool spooling = false;
-  for (int wait = 0; wait < 600 && !spooling; ++wait) {
-    std::error_code ec;
-    spooling = fs::file_size(folder / "00001.SPL", ec) > 400 && !ec;
-    if (!spooling) usleep(50 * 1000);
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-cover-options=cover-both-same", "--default"}).exitCode, 0);
+  struct Case {
+    char const* printer;
+    char const* spool;
+    char const* damage;
+    // What the stream holds once a page or two are spooled.
+    char const* written;
+  } const cases[] = {{kPrinter, "00001", "damage\tthe PCL XL session does not end", ""},
+                     {"PS", "00002", "damage\tthe PostScript job does not end", "%%Page: 2 2"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    fs::path const spool = folder / (std::string(c.spool) + ".SPL");
+    pid_t const pid = StartTlmhost({"job", "print", c.printer, "--pages", "9999"});
+    ASSERT_GT(pid, 0);
+    // Killed once its stream holds a page or two.
+    bool spooling = false;
+    for (int wait = 0; wait < 600 && !spooling; ++wait) {
+      std::error_code ec;
+      spooling = fs::file_size(spool, ec) > 400 && !ec && ReadWholeFile(spool).find(c.written) != std::string::npos;
+      if (!spooling) usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(spooling) << "the job's pages were being spooled";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
+    std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", c.printer}).out);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
+    std::string const id = std::to_string(std::stoul(c.spool));
+    TlmhostRun const shown = Tlmhost({"job", "show", c.printer, id});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    std::vector<std::string> const lines = Lines(shown.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.damage), lines.end()) << shown.out;
+    EXPECT_FALSE(fs::exists(folder / (std::string(c.spool) + ".ITM")));
   }
-  kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ASSERT_TRUE(spooling) << "the job's pages were being spooled";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
-  std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", kPrinter}).out);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
-  TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, "1"});
-  EXPECT_EQ(shown.exitCode, 0) << shown.err;
-  std::vector<std::string> const lines = Lines(shown.out);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "damage\tthe PCL XL session does not end"), lines.end()) << shown.out;
-  EXPECT_FALSE(fs::exists(folder / "00001.ITM"));
 }
 
 // A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
@@ -825,6 +841,73 @@ TEST_F(JobPrintStream, AFrontCoverAndAPageExceptionReachTheTicketAndThePagesThey
           {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
       ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
       EXPECT_EQ(ReadPages(*pgm).size(), kJobPages);
+    }
+  }
+}
+
+// A back cover asks for its own sides at the document's last page, which the stream learns only
+// at the document's end: each page waits for the next to begin. Both covers ask at the first and
+// the last page, the job's own settings between them; Ghostscript draws every page; and without
+// the covers the stream differs only in the ticket and those requests.
+TEST_F(JobPrintStream, ABackCoverIsAskedForAtTheLastPageOfAPostScriptJob) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  auto print = [&](std::string const& cover, unsigned pages) {
+    TlmhostRun const set = Tlmhost(
+        {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=" + cover, "--default"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const devmode = m_root.Path() / ("PS " + cover + ".devmode");
+    EXPECT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
+    TlmhostRun const printed =
+        Tlmhost({"job", "print", "PS", "--pages", std::to_string(pages), "--devmode", devmode.string()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  };
+  struct Case {
+    char const* cover;
+    unsigned pages;
+    // The pages that ask for one sheet on its front (a cover), and those that ask for the job's own.
+    std::vector<unsigned> covers, own;
+  } const cases[] = {
+      // The sample model offers the back cover only together with the front one.
+      {"cover-both-same", kPages, {1, kPages}, {2}},
+      {"cover-both-same", 2, {1, 2}, {}},
+      {"cover-both-same", 1, {1}, {}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.cover) + ", " + std::to_string(c.pages) + " pages");
+    std::string const covered = print(c.cover, c.pages), plain = print("cover-none", c.pages);
+    TicketInStream const ticket = TicketOf(covered, "postscript");
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    EXPECT_EQ(XPath(document, "string(/jotf/job-template-attributes/cover-back/cover-type)"), "print-none") << document;
+    PageRequestsInStream const asked = PageRequestsOf(ticket.rest), none = PageRequestsOf(TicketOf(plain, "postscript").rest);
+    EXPECT_TRUE(none.pages.empty());
+    EXPECT_EQ(asked.rest, none.rest) << "the streams differ only in the ticket and the pages' requests";
+    EXPECT_EQ(asked.pages.size(), c.covers.size() + c.own.size()) << covered;
+    // A cover's page asks last for the cover (a back cover right after the front one asks for
+    // the job's own settings first, as any page that leaves one range for another).
+    for (unsigned page : c.covers) {
+      ASSERT_EQ(asked.pages.count(page), 1u) << page;
+      std::vector<std::map<std::string, std::string>> const& requests = asked.pages.at(page);
+      EXPECT_EQ(requests.size(), page > 1 && page - 1 == c.covers.front() ? 2u : 1u) << page;
+      std::map<std::string, std::string> request = requests.back();
+      EXPECT_EQ(request["Duplex"], "false") << page;
+      EXPECT_EQ(request.count("PageSize"), 0u) << page;
+    }
+    for (unsigned page : c.own) {
+      ASSERT_EQ(asked.pages.count(page), 1u) << page;
+      std::map<std::string, std::string> request = asked.pages.at(page).at(0);
+      EXPECT_EQ(request["Duplex"], "true") << page;
+      EXPECT_EQ(request["PageSize"], "[612 792]") << page;
+    }
+    for (std::string const* stream : {&covered, &plain}) {
+      std::optional<std::string> const pgm = RunTool(
+          {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
+      ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+      EXPECT_EQ(ReadPages(*pgm).size(), c.pages);
     }
   }
 }
