@@ -361,11 +361,25 @@ TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
   }
   TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
   EXPECT_TRUE(Has(Lines(listed.out), "exception\t2-3\t-")) << listed.out;
+
+  // An exception of more ranges than the DEVMODE's part holds is named, not taken as kept: the
+  // DEVMODE keeps the one exception it had (the state holds it and the new one).
+  std::string ranges;
+  for (int page = 1; page < 2000; page += 2) ranges += (ranges.empty() ? "" : ",") + std::to_string(page);
+  std::string const large = (root_.Path() / "large.state").string();
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "exception", "add", printer, ranges, "sides=one-sided", "--save-state", large})
+                .exitCode,
+            0);
+  TlmhostRun const tooMany = Tlmhost({"devmode", "settings", printer, "--from-state", large});
+  EXPECT_EQ(tooMany.exitCode, 3) << tooMany.err;
+  EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 page exceptions asked for\n");
 }
 
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
   std::string const notState = (root_.Path() / "not a state").string();
   std::ofstream(notState) << "TLMS but not a state\n";
+  std::string const fifo = (root_.Path() / "state fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -382,6 +396,8 @@ TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
       // A file that is no model state, and one that is missing.
       {{"devmode", "settings", "Talmo Model 31", "--from-state", notState}, 1},
       {{"devmode", "settings", "Talmo Model 31", "--from-state", notState + ".missing", "--default"}, 1},
+      // A FIFO would block a reader: it is refused before it is opened.
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", fifo}, 1},
   };
   for (Case const& c : cases) {
     TlmhostRun run = Tlmhost(c.args);

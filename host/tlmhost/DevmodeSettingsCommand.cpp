@@ -15,6 +15,8 @@
 #include "ModelFailures.h"
 #include "Command.h"
 #include "DataModelManager.h"
+#include "FeatureServices.h"
+#include "ListOfValuesRef.h"
 #include "ModelAssignment.h"
 #include "ModelStateFile.h"
 #include "MsFeatureManager.h"
@@ -22,6 +24,7 @@
 #include "PrinterModel.h"
 #include "Settings.h"
 #include "ShownText.h"
+#include "SpecialPageFeatures.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "tlmwin/handles.h"
@@ -101,6 +104,24 @@ class DevmodeChangeLock {
   HANDLE mutex_ = nullptr;
 };
 
+/// The page exceptions and the insert placements of a model, and how each is named: what a state
+/// brings along that the settings listing shows only as its list.
+struct SpecialPageList {
+  LONG feature;
+  char const* name;
+};
+constexpr SpecialPageList kSpecialPageLists[] = {{special_pages::kPageOverrides, "page exceptions"},
+                                                 {special_pages::kInsertSheet, "inserts"}};
+
+std::uint32_t ItemsOf(PrinterModel& model, LONG feature) {
+  try {
+    ListOfValuesRef const list = model.manager->GetFeatureServices().GetListOfValues(special_pages::PathOf(feature));
+    return list.IsSpecified() ? list.GetNumItems() : 0;
+  } catch (TalmoException const&) {
+    return 0;
+  }
+}
+
 int Run(Request const& request, std::ostream& out, std::ostream& err) {
   if (request.assignments.empty() && request.fromState.empty()) {
     PrinterModel model = BuildDevmodePrinterModel(request.printer);
@@ -137,6 +158,15 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
     if (wanted == asked.end() || got == stored.end() || wanted->second == got->second) continue;
     err << "tlmhost devmode settings: " << ShownText(path + "=" + value, false)
         << " did not stand: the driver kept " << ShownText(ListedValue(got->second), false) << "\n";
+    status = 3;
+  }
+  // The DEVMODE holds a model's settings only up to its size: a state of more special pages than
+  // fit is named, not taken as kept.
+  for (SpecialPageList const& list : kSpecialPageLists) {
+    std::uint32_t const wanted = ItemsOf(model, list.feature), got = ItemsOf(kept, list.feature);
+    if (wanted == got) continue;
+    err << "tlmhost devmode settings: the DEVMODE the driver kept holds " << got << " of the " << wanted << " "
+        << list.name << " asked for\n";
     status = 3;
   }
   out << changed.str();

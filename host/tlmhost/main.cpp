@@ -297,7 +297,8 @@ const std::vector<Command>& Commands() {
        "page exceptions among them) into the model first, before the assignments, and keeps them\n"
        "the same way. A value of the change that the driver's own constraints took back as it kept\n"
        "the DEVMODE (a fax job on a printer without its fax unit) is named on stderr with the value\n"
-       "kept (exit 3).",
+       "kept (exit 3), and so are page exceptions and inserts of the state that the DEVMODE did not\n"
+       "keep (more than its part holds).",
        true, RunDevmodeSettingsInModule},
       {"devmode caches", "devmode caches PRINTER [--clear]",
        "this user's DEVMODE caches of PRINTER, a line an entry: level (1: by the application's input\n"
