@@ -182,11 +182,16 @@ std::string JobSpecialPages(std::string const& xml) {
   auto line = [&](unsigned long first, unsigned long last, std::string const& sides, std::string const& media) {
     pages += std::to_string(first) + " " + std::to_string(last) + " " + sides + " " + media + "\n";
   };
-  if (xmlNode const* cover = Child(job, "cover-front")) {
+  // A cover is one sheet: one-sided unless its cover type prints its back.
+  auto coverSides = [](xmlNode const* cover) {
     std::string const type = TextAt(cover, "cover-type");
-    std::string const sides = type == "print-back" || type == "print-both" ? Keyword(TextAt(cover, "sides")) : "one-sided";
-    line(1, 1, sides, Keyword(TextAt(cover, "media-col/media-type")));
-  }
+    return type == "print-back" || type == "print-both" ? Keyword(TextAt(cover, "sides")) : std::string("one-sided");
+  };
+  if (xmlNode const* cover = Child(job, "cover-front"))
+    line(1, 1, coverSides(cover), Keyword(TextAt(cover, "media-col/media-type")));
+  // The back cover is the document's last page, whose number only the end of the document tells.
+  if (xmlNode const* cover = Child(job, "cover-back"))
+    pages += "last last " + coverSides(cover) + " " + Keyword(TextAt(cover, "media-col/media-type")) + "\n";
   for (xmlNode const* value = Child(Child(job, "page-overrides"), "value"); value; value = value->next) {
     if (value->type != XML_ELEMENT_NODE) continue;
     std::string const sides = Keyword(TextAt(value, "sides")), media = Keyword(TextAt(value, "media-col/media-type"));

@@ -22,10 +22,10 @@ enum TalmoJobTicketForm : DWORD {
 };
 
 /// The special pages of an XML job ticket that a page stream asks for at their pages: the front
-/// cover (page 1), then each page exception's ranges in the ticket's order, one line each:
-/// "FIRST LAST SIDES MEDIA-TYPE" and LF, "-" for what the page keeps of the job's. A cover is one
-/// sheet: one-sided unless it is printed on its back. Empty for a ticket that holds none, or
-/// that is no well-formed document.
+/// cover (page 1), the back cover ("last last": the document's last page), then each page
+/// exception's ranges in the ticket's order, one line each: "FIRST LAST SIDES MEDIA-TYPE" and
+/// LF, "-" for what the page keeps of the job's. A cover is one sheet: one-sided unless it is
+/// printed on its back. Empty for a ticket that holds none, or that is no well-formed document.
 std::string JobSpecialPages(std::string const& xml);
 
 /// The PostScript comment form of an XML job ticket: its first line, then each line of the

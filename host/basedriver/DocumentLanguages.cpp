@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "tlmwin/ui.h"
 
@@ -29,7 +30,7 @@ PageLanguage DocumentLanguages::Of(HANDLE printer, HDC dc, BaseDriverKind const&
     }
     if (documents_.size() >= kMaxDocuments) documents_.erase(documents_.begin());
   }
-  documents_[dc] = Document{document->job, language, {}};
+  documents_[dc] = Document{document->job, language, {}, {}};
   return language;
 }
 
@@ -52,4 +53,21 @@ std::vector<JobTicket::SpecialPages> DocumentLanguages::SpecialPagesOf(HDC dc) {
   auto const known = documents_.find(dc);
   if (!document || known == documents_.end() || known->second.job != document->job) return {};
   return known->second.specialPages;
+}
+
+bool DocumentLanguages::HoldPage(HDC dc, HeldPage page) {
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc);
+  std::lock_guard<std::mutex> const guard(lock_);
+  auto const known = documents_.find(dc);
+  if (!document || known == documents_.end() || known->second.job != document->job) return false;
+  known->second.heldPage = std::move(page);
+  return true;
+}
+
+std::optional<DocumentLanguages::HeldPage> DocumentLanguages::TakeHeldPage(HDC dc) {
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc);
+  std::lock_guard<std::mutex> const guard(lock_);
+  auto const known = documents_.find(dc);
+  if (!document || known == documents_.end() || known->second.job != document->job) return std::nullopt;
+  return std::exchange(known->second.heldPage, std::nullopt);
 }

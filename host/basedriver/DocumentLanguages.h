@@ -1,11 +1,13 @@
 // DocumentLanguages: the language each printed document's page stream is written in, read from
 // the printer once, as the document starts, and kept until it ends; and the special pages its
-// pages ask for, kept from its opening to its end.
+// pages ask for, kept from its opening to its end, and the page a PostScript job holds back.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "JobTicket.h"
@@ -35,11 +37,23 @@ class DocumentLanguages {
   /// The special pages kept for the document `dc` prints; none when it has none.
   std::vector<JobTicket::SpecialPages> SpecialPagesOf(HDC dc);
 
+  /// A PostScript page written only once it is known whether it is the document's last.
+  struct HeldPage {
+    DWORD page = 0;
+    std::string request, body;  ///< what it asks for unless it is the last; the page itself
+  };
+  /// Holds `page` back for the document `dc` prints, in place of none (the caller writes the one
+  /// held before first); false for a context whose document Of has not seen.
+  bool HoldPage(HDC dc, HeldPage page);
+  /// The page held back for the document `dc` prints, which is then held no longer.
+  std::optional<HeldPage> TakeHeldPage(HDC dc);
+
  private:
   struct Document {
     DWORD job = 0;
     PageLanguage language = PageLanguage::kNone;
     std::vector<JobTicket::SpecialPages> specialPages;
+    std::optional<HeldPage> heldPage;
   };
   /// At most this many contexts print at once in a process; beyond it, those whose document has
   /// ended are forgotten first.

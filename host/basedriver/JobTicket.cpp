@@ -18,6 +18,8 @@ constexpr char16_t kProviderFile[] = u"tlmticketprov.dll";
 constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kPostScriptAndSpecialPagesForm = 5;
 // The most special-page lines a job is read with.
 constexpr std::size_t kMaxSpecialPages = 1024;
+// The word a line names the document's last page by, in place of its first and last page.
+constexpr char kLastPageWord[] = "last";
 // The item the device context keeps the job's DEVMODE in, and the largest DEVMODE.
 constexpr std::int32_t kJobDevmodeItem = 1;
 constexpr std::uint32_t kMaxDevmode = 0x20000;
@@ -152,7 +154,8 @@ std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
       return value <= 0xFFFFFFFFull ? static_cast<DWORD>(value) : 0;
     };
     SpecialPages range{number(first), number(last), sides == "-" ? "" : sides, media == "-" ? "" : media};
-    if (range.first == 0 || range.last < range.first) return {};
+    range.lastPage = first == kLastPageWord && last == kLastPageWord;
+    if (!range.lastPage && (range.first == 0 || range.last < range.first)) return {};
     if (!range.sides.empty() && !OneOf(range.sides, {"one-sided", "two-sided-long-edge", "two-sided-short-edge"})) return {};
     // The media type goes into a PostScript string as it stands: a keyword's characters alone.
     if (range.mediaType.size() > 64 ||

@@ -28,10 +28,13 @@ std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, For
 struct SpecialPages {
   DWORD first = 0, last = 0;
   std::string sides, mediaType;
+  /// The document's last page, whatever its number (the back cover): first and last are 0.
+  bool lastPage = false;
 };
 
-/// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own);
-/// none at all when any line is not of that form or names a value no request can carry.
+/// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own;
+/// "last last" for the document's last page); none at all when any line is not of that form or
+/// names a value no request can carry.
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines);
 
 /// What a PostScript job takes at its start: its ticket's comment lines (as OfDc gives them) and

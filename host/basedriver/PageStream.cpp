@@ -29,6 +29,9 @@ constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
 // The longest language name read from the driver data.
 constexpr DWORD kMaxLanguageBytes = 64;
 constexpr char kEscape = '\x1b';
+// The most bytes of a PostScript page held back until the next page begins or the document
+// ends; a larger page goes at once and is not asked for as the last.
+constexpr std::size_t kMaxHeldPageBytes = 1024 * 1024;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -112,7 +115,8 @@ bool PageStream::AfterEvent(INT event) {
   if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
-    case DOCUMENTEVENT_RESETDCPOST: return DefinitionsSentSince(macrosBefore_);
+    // What a reset defines comes after the pages before it, as they were ended.
+    case DOCUMENTEVENT_RESETDCPOST: return (!HoldsPagesBack() || WriteHeldPage(false)) && DefinitionsSentSince(macrosBefore_);
     case DOCUMENTEVENT_ENDPAGE: return Page();
     case DOCUMENTEVENT_ENDDOC: return Closing();
     default: return true;
@@ -161,15 +165,30 @@ std::string PageStream::PostScriptSetup() const {
                               : PostScriptPageStream::Setup(Settings(), width, height);
 }
 
-std::string PageStream::PostScriptSpecialPages(DWORD page) const {
-  std::vector<JobTicket::SpecialPages> const ranges = DocumentLanguages::OfModule().SpecialPagesOf(dc_);
+std::vector<JobTicket::SpecialPages> const& PageStream::SpecialPageRanges() const {
+  if (!specialPages_) specialPages_ = DocumentLanguages::OfModule().SpecialPagesOf(dc_);
+  return *specialPages_;
+}
+
+bool PageStream::HoldsPagesBack() const {
+  if (language_ != PageLanguage::kPostScript) return false;
+  std::vector<JobTicket::SpecialPages> const& ranges = SpecialPageRanges();
+  return std::any_of(ranges.begin(), ranges.end(), [](JobTicket::SpecialPages const& r) { return r.lastPage; });
+}
+
+std::string PageStream::PostScriptSpecialPages(DWORD page, bool lastPage) const {
+  std::vector<JobTicket::SpecialPages> const& ranges = SpecialPageRanges();
   if (ranges.empty()) return {};
-  // The first range that holds a page is the one it asks for; a page asks only where that changes.
-  auto rangeOf = [&](DWORD of) {
-    return std::find_if(ranges.begin(), ranges.end(),
-                        [&](JobTicket::SpecialPages const& r) { return of >= r.first && of <= r.last; });
+  // The document's last page asks for what names it (the back cover); any other page for the
+  // first range that holds it. A page asks only where that changes.
+  auto rangeOf = [&](DWORD of, bool last) {
+    auto const named = std::find_if(ranges.begin(), ranges.end(), [](JobTicket::SpecialPages const& r) { return r.lastPage; });
+    if (last && named != ranges.end()) return named;
+    return std::find_if(ranges.begin(), ranges.end(), [&](JobTicket::SpecialPages const& r) {
+      return !r.lastPage && of >= r.first && of <= r.last;
+    });
   };
-  auto const now = rangeOf(page), before = page > 1 ? rangeOf(page - 1) : ranges.end();
+  auto const now = rangeOf(page, lastPage), before = page > 1 ? rangeOf(page - 1, false) : ranges.end();
   if (now == before) return {};
   // Back to the job's own settings first, so one range's request does not outlast it.
   std::string request = before != ranges.end() ? PostScriptSetup() : std::string{};
@@ -187,10 +206,12 @@ bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
     // The ticket and the special pages come from one model of the job; the pages ask for what
-    // their special pages need, kept with the document for them.
+    // their special pages need, kept with the document for them (a document starts with no
+    // page held back).
     JobTicket::PostScriptStart start = JobTicket::PostScriptStartOfDc(printer_, dc_);
     stream = PostScriptPageStream::Prolog(start.ticket) + "%%BeginSetup\n" + PostScriptSetup();
     DocumentLanguages::OfModule().KeepSpecialPages(dc_, std::move(start.specialPages));
+    specialPages_.reset();
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
                                       JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));
@@ -228,9 +249,17 @@ bool PageStream::Page() {
   };
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" + PostScriptSpecialPages(page) +
-             "save\n" + PostScriptPageMatrix();
-    stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+    std::string const body =
+        "save\n" + PostScriptPageMatrix() + invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+    std::string const request = PostScriptSpecialPages(page, false);
+    if (!HoldsPagesBack()) return Write(PostScriptPageHeader(page) + request + body);
+    // The page before is not the last: it goes now, and this one waits for the next page or the
+    // document's end. A page too large to hold goes at once and is not asked for as the last.
+    if (!WriteHeldPage(false)) return false;
+    if (request.size() + body.size() <= kMaxHeldPageBytes &&
+        DocumentLanguages::OfModule().HoldPage(dc_, DocumentLanguages::HeldPage{page, request, body}))
+      return true;
+    return Write(PostScriptPageHeader(page) + request + body);
   } else if (language_ == PageLanguage::kPclXl) {
     JobSettings const& settings = Settings();
     stream = PclXlPageStream::PageBegin(settings, page) + invocations(true) + PageContent(page) + invocations(false) +
@@ -241,7 +270,20 @@ bool PageStream::Page() {
   return Write(stream);
 }
 
+std::string PageStream::PostScriptPageHeader(DWORD page) {
+  return "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
+}
+
+bool PageStream::WriteHeldPage(bool lastPage) {
+  std::optional<DocumentLanguages::HeldPage> const held = DocumentLanguages::OfModule().TakeHeldPage(dc_);
+  if (!held) return true;
+  std::string const request = lastPage ? PostScriptSpecialPages(held->page, true) : held->request;
+  return Write(PostScriptPageHeader(held->page) + request + held->body);
+}
+
 bool PageStream::Closing() {
+  // The page held back is the document's last.
+  if (HoldsPagesBack() && !WriteHeldPage(true)) return false;
   std::string stream;
   for (PageStreamMacro const& macro : Macros()) stream += macro.removal;
   if (language_ == PageLanguage::kPostScript)

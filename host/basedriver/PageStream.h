@@ -9,6 +9,7 @@
 
 #include "BaseDriverKind.h"
 #include "JobSettings.h"
+#include "JobTicket.h"
 #include "tlmwin/types.h"
 
 /// The three parts of one watermark macro the plug-in sent on the device context, and its
@@ -37,8 +38,11 @@ enum class PageLanguage { kNone, kPostScript, kPcl, kPclXl };
 ///                 starts, the job's front cover or a page exception, or of the job's own
 ///                 settings again after them): its content (the page's number) and the invocation of each macro,
 ///                 before the content for a background watermark, after it otherwise, on the
-///                 first page only when the macro says so;
-///   ENDDOC        each macro's removal and the job's end (PCL XL: the session's and PJL's).
+///                 first page only when the macro says so. A PostScript job with a back cover
+///                 holds each page back (kept with its document) until the next page ends, a
+///                 reset comes or the document ends: only then is it known whether it is the last;
+///   ENDDOC        the page held back, as the last one, each macro's removal and the job's end
+///                 (PCL XL: the session's and PJL's).
 /// A macro sent again with an earlier one's invocation redefines it, as a printer takes a macro
 /// defined again under its number: pages invoke it once. A macro that comes at any other time has
 /// no definition in the stream and is not drawn.
@@ -72,15 +76,26 @@ class PageStream {
   JobSettings const& Settings() const;
   std::string PostScriptSetup() const;
   std::string PostScriptPageMatrix() const;
-  /// What page `page` asks for before it begins: the request of the special pages it starts,
-  /// or the job's own settings again after a range of them.
-  std::string PostScriptSpecialPages(DWORD page) const;
+  /// What page `page` asks for before it begins: the request of the special pages it starts
+  /// (with `lastPage`, of those that name the document's last page first), or the job's own
+  /// settings again after a range of them.
+  std::string PostScriptSpecialPages(DWORD page, bool lastPage) const;
+  /// The job's special pages as the context keeps them, read once an event.
+  std::vector<JobTicket::SpecialPages> const& SpecialPageRanges() const;
+  /// Whether the stream holds each page back until the next page begins or the document ends:
+  /// a PostScript job one of whose special pages is its last page.
+  bool HoldsPagesBack() const;
+  /// Writes the page held back, if any (with `lastPage`, asking for what its last page needs),
+  /// and lets it go; false when the spool file did not take it.
+  bool WriteHeldPage(bool lastPage);
+  static std::string PostScriptPageHeader(DWORD page);
 
   HANDLE printer_;
   HDC dc_;
   PageLanguage language_;
   BaseDriverKind const& kind_;
   mutable std::optional<JobSettings> settings_;
+  mutable std::optional<std::vector<JobTicket::SpecialPages>> specialPages_;
   /// The context's macros before the event, in the order they were last sent.
   std::vector<std::vector<BYTE>> macrosBefore_;
 };

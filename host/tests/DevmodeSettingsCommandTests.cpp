@@ -367,7 +367,91 @@ TEST_F(DevmodeSettingsTest, AnIntentTheDriverDoesNotKnowMergesToTheModelsOwn) {
   }
 }
 
+// The special pages a model command saved in a state reach the DEVMODE the driver keeps, the
+// assignments after them: the kept DEVMODE's state, read by the python reader, holds both, and
+// the next model starts from it.
+TEST_F(DevmodeSettingsTest, AModelStatesSettingsGoIntoTheDevmodeBeforeTheAssignments) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  char const* const printer = kModels[1];
+  std::string const state = (root_.Path() / "special pages.state").string();
+  TlmhostRun const saved =
+      Tlmhost({"model", "special-pages", "option", printer, "cover-front-only", "--save-state", state});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  TlmhostRun const change =
+      Tlmhost({"devmode", "settings", printer, "--from-state", state, "tlmd-ms-copies=3"});
+  ASSERT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-cover-options"), "cover-front-only") << change.out;
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "3") << change.out;
+  std::string const file = (root_.Path() / "kept.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+  std::vector<std::string> const kept = Python({"state", file});
+  EXPECT_TRUE(Has(kept, "state\ttlmd-cover-options\tcover-front-only"));
+  EXPECT_TRUE(Has(kept, "state\tcover-front/cover-type\tprint-none")) << "the cover the state holds";
+  EXPECT_TRUE(Has(Python({"read", file}), "public\tdmCopies\t3"));
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
+  EXPECT_TRUE(Has(Lines(listed.out), "front-cover\t-\t-")) << listed.out;
+
+  // A state alone, kept as the printer's own, goes in the same way.
+  std::string const plain = (root_.Path() / "plain.state").string();
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "option", printer, "cover-none", "--save-state", plain}).exitCode, 0);
+  TlmhostRun const alone = Tlmhost({"devmode", "settings", printer, "--from-state", plain, "--default"});
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--global", "--out", file}).exitCode, 0);
+  EXPECT_TRUE(Has(Python({"state", file}), "state\ttlmd-cover-options\tcover-none"));
+}
+
+// A page exception stays whole in the DEVMODE the driver keeps and in every later merge of it
+// through the driver's own data model, whose last step checks each exception's members against
+// what the printer offers in one: its pages, sides and media type, read by the python reader.
+TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  char const* const printer = kModels[1];
+  std::string const state = (root_.Path() / "exception.state").string();
+  TlmhostRun const saved = Tlmhost({"model", "special-pages", "exception", "add", printer, "2-3", "sides=two-sided-short-edge",
+                                    "media-col/media-type=cardstock", "--save-state", state});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "--from-state", state}).exitCode, 0);
+  std::string const kept = (root_.Path() / "kept.devmode").string();
+  std::string const merged = (root_.Path() / "merged.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", kept}).exitCode, 0);
+  // The driver's caches would answer the second merge with the first: they go, so that its
+  // data model merges it anew.
+  ASSERT_EQ(Tlmhost({"devmode", "caches", printer, "--clear"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--in", kept, "--out", merged}).exitCode, 0);
+  // The reader names the list's items by the dictionary's item names: "value" for an exception,
+  // "value" again for its page ranges.
+  for (std::string const& file : {kept, merged}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> const read = Python({"state", file});
+    EXPECT_TRUE(Has(read, "state\ttlmd-one-or-more-exceptions\ttrue"));
+    EXPECT_TRUE(Has(read, "state\tvalue/0/value/0\t2-3")) << "the exception's pages";
+    EXPECT_TRUE(Has(read, "state\tvalue/0/sides\ttwo-sided-short-edge"));
+    EXPECT_TRUE(Has(read, "state\tvalue/0/media-col/media-type\tcardstock"));
+  }
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
+  EXPECT_TRUE(Has(Lines(listed.out), "exception\t2-3\t-")) << listed.out;
+
+  // An exception of more ranges than the DEVMODE's part holds is named, not taken as kept: the
+  // DEVMODE keeps the one exception it had (the state holds it and the new one).
+  std::string ranges;
+  for (int page = 1; page < 2000; page += 2) ranges += (ranges.empty() ? "" : ",") + std::to_string(page);
+  std::string const large = (root_.Path() / "large.state").string();
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "exception", "add", printer, ranges, "sides=one-sided", "--save-state", large})
+                .exitCode,
+            0);
+  TlmhostRun const tooMany = Tlmhost({"devmode", "settings", printer, "--from-state", large});
+  EXPECT_EQ(tooMany.exitCode, 3) << tooMany.err;
+  EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 page exceptions asked for\n");
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
+  std::string const notState = (root_.Path() / "not a state").string();
+  std::ofstream(notState) << "TLMS but not a state\n";
+  std::string const fifo = (root_.Path() / "state fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -378,6 +462,14 @@ TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
       {{"devmode", "settings", "Talmo Model 31", "--frob"}, 2},
       {{"devmode", "settings", "Talmo Model 31", "tlmd-ms-orientation=sideways"}, 1},
       {{"devmode", "settings", "No Such Printer"}, 1},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", ""}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState, "--from-state", notState}, 2},
+      // A file that is no model state, and one that is missing.
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState}, 1},
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", notState + ".missing", "--default"}, 1},
+      // A FIFO would block a reader: it is refused before it is opened.
+      {{"devmode", "settings", "Talmo Model 31", "--from-state", fifo}, 1},
   };
   for (Case const& c : cases) {
     TlmhostRun run = Tlmhost(c.args);

@@ -380,33 +380,49 @@ TEST_F(JobPrintStream, AnXpsPathJobSpoolsItsStreamWithItsTicketsSettings) {
 }
 
 // job print killed while its pages are spooled: the job stays a spooling one, its stream is shown
-// as one that does not end, and it has no item list, which only a document's end writes.
+// as one that does not end, and it has no item list, which only a document's end writes. So also
+// for a PostScript job with a back cover, whose stream holds each page back until the next.
 TEST_F(JobPrintStream, AJobPrintKilledMidStreamLeavesNoJobThatClaimsToBeWhole) {
   fs::path const folder = m_root.Path() / "c/Windows/System32/spool/PRINTERS";
-  pid_t const pid = StartTlmhost({"job", "print", kPrinter, "--pages", "9999"});
-  ASSERT_GT(pid, 0);
-  // Killed once its stream holds a page or two.
-  bool spooling = false;
-  for (int wait = 0; wait < 600 && !spooling; ++wait) {
-    std::error_code ec;
-    spooling = fs::file_size(folder / "00001.SPL", ec) > 400 && !ec;
-    if (!spooling) usleep(50 * 1000);
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-cover-options=cover-both-same", "--default"}).exitCode, 0);
+  struct Case {
+    char const* printer;
+    char const* spool;
+    char const* damage;
+    // What the stream holds once a page or two are spooled.
+    char const* written;
+  } const cases[] = {{kPrinter, "00001", "damage\tthe PCL XL session does not end", ""},
+                     {"PS", "00002", "damage\tthe PostScript job does not end", "%%Page: 2 2"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    fs::path const spool = folder / (std::string(c.spool) + ".SPL");
+    pid_t const pid = StartTlmhost({"job", "print", c.printer, "--pages", "9999"});
+    ASSERT_GT(pid, 0);
+    // Killed once its stream holds a page or two.
+    bool spooling = false;
+    for (int wait = 0; wait < 600 && !spooling; ++wait) {
+      std::error_code ec;
+      spooling = fs::file_size(spool, ec) > 400 && !ec && ReadWholeFile(spool).find(c.written) != std::string::npos;
+      if (!spooling) usleep(50 * 1000);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(spooling) << "the job's pages were being spooled";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
+    std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", c.printer}).out);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
+    std::string const id = std::to_string(std::stoul(c.spool));
+    TlmhostRun const shown = Tlmhost({"job", "show", c.printer, id});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    std::vector<std::string> const lines = Lines(shown.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.damage), lines.end()) << shown.out;
+    EXPECT_FALSE(fs::exists(folder / (std::string(c.spool) + ".ITM")));
   }
-  kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ASSERT_TRUE(spooling) << "the job's pages were being spooled";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
-  std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", kPrinter}).out);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
-  TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, "1"});
-  EXPECT_EQ(shown.exitCode, 0) << shown.err;
-  std::vector<std::string> const lines = Lines(shown.out);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "damage\tthe PCL XL session does not end"), lines.end()) << shown.out;
-  EXPECT_FALSE(fs::exists(folder / "00001.ITM"));
 }
 
 // A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
@@ -771,13 +787,14 @@ TEST_F(JobPrintStream, AFrontCoverIsAskedForAtItsPageOfAPostScriptJob) {
   }
 }
 
-// The special pages a PostScript job's pages ask for are the base driver's own state of the
-// document: the job's item list (what the plug-in and the application handed the job) holds no
-// item of it, while the cover is still asked for at its page.
+// The special pages a PostScript job's pages ask for, and the page it holds back until it knows
+// whether it is the last, are the base driver's own state of the document: the job's item list
+// (what the plug-in and the application handed the job) holds no item of them, while the covers
+// are still asked for at their pages.
 TEST_F(JobPrintStream, APostScriptJobsSpecialPagesStayOutOfItsItems) {
   ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
   TlmhostRun const set = Tlmhost(
-      {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=cover-front-only", "--default"});
+      {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=cover-both-same", "--default"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   fs::path const devmode = m_root.Path() / "PS cover.devmode";
   ASSERT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
@@ -789,6 +806,7 @@ TEST_F(JobPrintStream, APostScriptJobsSpecialPagesStayOutOfItsItems) {
   PageRequestsInStream const requests =
       PageRequestsOf(TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "postscript").rest);
   EXPECT_EQ(requests.pages.count(1), 1u) << "the cover is asked for at its page";
+  EXPECT_EQ(requests.pages.count(kPages), 1u) << "the back cover is asked for at the last page, held back for it";
 
   TlmhostRun const items = Tlmhost({"job", "items", "PS", job});
   ASSERT_EQ(items.exitCode, 0) << items.err;
@@ -796,10 +814,175 @@ TEST_F(JobPrintStream, APostScriptJobsSpecialPagesStayOutOfItsItems) {
   for (std::string const& line : Lines(items.out)) {
     std::string const id = line.substr(0, line.find('\t'));
     EXPECT_NE(id, std::to_string(0x42440001)) << line;
+    EXPECT_NE(id, std::to_string(0x42440002)) << "the page held back is no item either: " << line;
     // Nor does any item hold the provider's lines of special pages (listed in hexadecimal).
     std::string lower = line;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_EQ(lower.find("206f6e652d736964656420"), std::string::npos) << line;
+  }
+}
+
+// A job with a front cover and a page exception (its own sides and media type on page 3 of a
+// two-sided job), put into the DEVMODE from the special pages' saved state: its ticket, read by
+// xmllint, carries both; a PostScript job's pages ask for the cover's and the exception's
+// settings at their pages and for the job's own after each; the readers that are not the writer
+// (Ghostscript, the tests' PCL XL reader) take every page; without them the stream differs only
+// in the ticket and those requests.
+TEST_F(JobPrintStream, AFrontCoverAndAPageExceptionReachTheTicketAndThePagesTheyName) {
+  constexpr unsigned kJobPages = 4;
+  struct Case {
+    std::string printer, model, language;
+  } const cases[] = {{"PS", "Talmo Model 24", "postscript"}, {"XL", "Talmo Model 33", "pclxl"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer + " (" + c.language + ")");
+    ASSERT_EQ(Tlmhost({"printer", "add", c.printer, "--model", c.model}).exitCode, 0);
+    auto print = [&](std::vector<std::string> const& pages, std::string const& cover) {
+      fs::path const state = m_root.Path() / (c.printer + " " + cover + ".state");
+      TlmhostRun const saved = Tlmhost(
+          [&] {
+            std::vector<std::string> args{"model", "special-pages", "exception"};
+            args.insert(args.end(), pages.begin(), pages.end());
+            args.push_back("--save-state");
+            args.push_back(state.string());
+            return args;
+          }());
+      EXPECT_EQ(saved.exitCode, 0) << saved.err;
+      TlmhostRun const set = Tlmhost({"devmode", "settings", c.printer, "--from-state", state.string(),
+                                      "sides=two-sided-long-edge", "tlmd-cover-options=" + cover, "--default"});
+      EXPECT_EQ(set.exitCode, 0) << set.err;
+      fs::path const devmode = m_root.Path() / (c.printer + " " + cover + ".devmode");
+      EXPECT_EQ(Tlmhost({"devmode", "show", c.printer, "--out", devmode.string()}).exitCode, 0);
+      TlmhostRun const printed =
+          Tlmhost({"job", "print", c.printer, "--pages", std::to_string(kJobPages), "--devmode", devmode.string()});
+      EXPECT_EQ(printed.exitCode, 0) << printed.err;
+      std::string const job = PrintedJob(printed.out);
+      char name[32];
+      std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+      return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    };
+    std::string const special = print({"add", c.printer, "3", "sides=one-sided", "media-col/media-type=cardstock"},
+                                      "cover-front-only");
+    std::string const plain = print({"remove", c.printer, "3"}, "cover-none");
+    TicketInStream const specialTicket = TicketOf(special, c.language), plainTicket = TicketOf(plain, c.language);
+    std::string document, plainDocument;
+    for (std::string const& line : specialTicket.lines) document += line + "\n";
+    for (std::string const& line : plainTicket.lines) plainDocument += line + "\n";
+    std::string const job = "/jotf/job-template-attributes/";
+    EXPECT_EQ(XPath(document, "string(" + job + "cover-front/cover-type)"), "print-none") << document;
+    EXPECT_EQ(XPath(document, "count(" + job + "page-overrides/value)"), "1") << document;
+    std::string const exception = job + "page-overrides/value[1]/";
+    EXPECT_EQ(XPath(document, "string(" + exception + "pages/value/lower-bound)"), "3");
+    EXPECT_EQ(XPath(document, "string(" + exception + "pages/value/upper-bound)"), "3");
+    EXPECT_EQ(XPath(document, "string(" + exception + "sides)"), "one-sided");
+    EXPECT_EQ(XPath(document, "string(" + exception + "media-col/media-type)"), "cardstock");
+    EXPECT_EQ(XPath(document, "string(" + job + "sides)"), "two-sided-long-edge");
+    EXPECT_EQ(XPath(plainDocument, "count(" + job + "cover-front)"), "0") << plainDocument;
+    EXPECT_EQ(XPath(plainDocument, "count(" + job + "page-overrides/value)"), "0") << plainDocument;
+
+    PageRequestsInStream const asked = PageRequestsOf(specialTicket.rest), none = PageRequestsOf(plainTicket.rest);
+    EXPECT_EQ(asked.rest, none.rest) << "the streams differ only in the ticket and the pages' requests";
+    EXPECT_TRUE(none.pages.empty()) << "a job of no special pages asks for nothing at its pages";
+    if (c.language == "pclxl") {
+      EXPECT_TRUE(asked.pages.empty()) << "a PCL XL job leaves its special pages to the ticket";
+      for (std::string const* stream : {&special, &plain}) {
+        std::optional<PclXlJob> const read = PclXlStreamReader::Read(*stream);
+        ASSERT_TRUE(read.has_value()) << "the reader takes the whole job";
+        EXPECT_EQ(read->All(xl::kBeginPage).size(), kJobPages);
+      }
+      continue;
+    }
+    // Page 1 the cover, page 2 the job's own again, page 3 the exception, page 4 the job's own.
+    auto only = [&](unsigned page) -> std::map<std::string, std::string> {
+      auto const found = asked.pages.find(page);
+      if (found == asked.pages.end() || found->second.size() != 1) {
+        ADD_FAILURE() << "page " << page << " asks once";
+        return {};
+      }
+      return found->second[0];
+    };
+    std::map<std::string, std::string> cover = only(1), afterCover = only(2), exceptionPage = only(3), after = only(4);
+    EXPECT_EQ(cover["Duplex"], "false") << "the cover is one sheet, printed on its front";
+    EXPECT_EQ(exceptionPage["Duplex"], "false") << "the exception's own sides";
+    EXPECT_EQ(exceptionPage["MediaType"], "(cardstock)") << "the exception's own media type";
+    for (std::map<std::string, std::string>* own : {&afterCover, &after}) {
+      EXPECT_EQ((*own)["Duplex"], "true") << "the job's own sides again";
+      EXPECT_EQ((*own)["Tumble"], "false");
+      EXPECT_EQ((*own)["PageSize"], "[612 792]");
+    }
+    EXPECT_EQ(asked.pages.size(), kJobPages);
+    for (std::string const* stream : {&special, &plain}) {
+      std::optional<std::string> const pgm = RunTool(
+          {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
+      ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+      EXPECT_EQ(ReadPages(*pgm).size(), kJobPages);
+    }
+  }
+}
+
+// A back cover asks for its own sides at the document's last page, which the stream learns only
+// at the document's end: each page waits for the next to begin. Both covers ask at the first and
+// the last page, the job's own settings between them; Ghostscript draws every page; and without
+// the covers the stream differs only in the ticket and those requests.
+TEST_F(JobPrintStream, ABackCoverIsAskedForAtTheLastPageOfAPostScriptJob) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  auto print = [&](std::string const& cover, unsigned pages) {
+    TlmhostRun const set = Tlmhost(
+        {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=" + cover, "--default"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const devmode = m_root.Path() / ("PS " + cover + ".devmode");
+    EXPECT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
+    TlmhostRun const printed =
+        Tlmhost({"job", "print", "PS", "--pages", std::to_string(pages), "--devmode", devmode.string()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  };
+  struct Case {
+    char const* cover;
+    unsigned pages;
+    // The pages that ask for one sheet on its front (a cover), and those that ask for the job's own.
+    std::vector<unsigned> covers, own;
+  } const cases[] = {
+      // The sample model offers the back cover only together with the front one.
+      {"cover-both-same", kPages, {1, kPages}, {2}},
+      {"cover-both-same", 2, {1, 2}, {}},
+      {"cover-both-same", 1, {1}, {}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.cover) + ", " + std::to_string(c.pages) + " pages");
+    std::string const covered = print(c.cover, c.pages), plain = print("cover-none", c.pages);
+    TicketInStream const ticket = TicketOf(covered, "postscript");
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    EXPECT_EQ(XPath(document, "string(/jotf/job-template-attributes/cover-back/cover-type)"), "print-none") << document;
+    PageRequestsInStream const asked = PageRequestsOf(ticket.rest), none = PageRequestsOf(TicketOf(plain, "postscript").rest);
+    EXPECT_TRUE(none.pages.empty());
+    EXPECT_EQ(asked.rest, none.rest) << "the streams differ only in the ticket and the pages' requests";
+    EXPECT_EQ(asked.pages.size(), c.covers.size() + c.own.size()) << covered;
+    // A cover's page asks last for the cover (a back cover right after the front one asks for
+    // the job's own settings first, as any page that leaves one range for another).
+    for (unsigned page : c.covers) {
+      ASSERT_EQ(asked.pages.count(page), 1u) << page;
+      std::vector<std::map<std::string, std::string>> const& requests = asked.pages.at(page);
+      EXPECT_EQ(requests.size(), page > 1 && page - 1 == c.covers.front() ? 2u : 1u) << page;
+      std::map<std::string, std::string> request = requests.back();
+      EXPECT_EQ(request["Duplex"], "false") << page;
+      EXPECT_EQ(request.count("PageSize"), 0u) << page;
+    }
+    for (unsigned page : c.own) {
+      ASSERT_EQ(asked.pages.count(page), 1u) << page;
+      std::map<std::string, std::string> request = asked.pages.at(page).at(0);
+      EXPECT_EQ(request["Duplex"], "true") << page;
+      EXPECT_EQ(request["PageSize"], "[612 792]") << page;
+    }
+    for (std::string const* stream : {&covered, &plain}) {
+      std::optional<std::string> const pgm = RunTool(
+          {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
+      ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+      EXPECT_EQ(ReadPages(*pgm).size(), c.pages);
+    }
   }
 }
 

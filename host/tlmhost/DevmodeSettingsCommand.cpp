@@ -1,7 +1,8 @@
 // tlmhost devmode settings: the printer's DEVMODE mapped into its data model through the feature
-// manager and listed as model settings lists; with assignments, the changed settings written back
-// into the DEVMODE, which is kept as the user's own (or the printer's), and what the kept DEVMODE
-// changed listed, each value the driver did not keep named.
+// manager and listed as model settings lists; with assignments (and a model state's settings taken
+// in first), the changed settings written back into the DEVMODE, which is kept as the user's own
+// (or the printer's), and what the kept DEVMODE changed listed, each value the driver did not keep
+// named.
 #include <unistd.h>
 
 #include <map>
@@ -14,12 +15,16 @@
 #include "ModelFailures.h"
 #include "Command.h"
 #include "DataModelManager.h"
+#include "FeatureServices.h"
+#include "ListOfValuesRef.h"
 #include "ModelAssignment.h"
+#include "ModelStateFile.h"
 #include "MsFeatureManager.h"
 #include "PrinterDevmode.h"
 #include "PrinterModel.h"
 #include "Settings.h"
 #include "ShownText.h"
+#include "SpecialPageFeatures.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "tlmwin/handles.h"
@@ -28,7 +33,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "devmode settings PRINTER [PATH=VALUE...] [--default]";
+constexpr char kUsage[] = "devmode settings PRINTER [PATH=VALUE...] [--from-state FILE] [--default]";
 // How long a change waits for another one of the same DEVMODE to finish.
 constexpr DWORD kChangeLockWaitMs = 120000;
 
@@ -36,16 +41,22 @@ struct Request {
   std::string printer;
   std::vector<std::pair<std::string, std::string>> assignments;
   bool printerDefault = false;
+  std::string fromState;
 };
 
 Request Parse(Args const& args) {
   Request request;
   bool optionsEnded = false;
-  for (std::string const& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string const& arg = args[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--default") {
       request.printerDefault = true;
+    } else if (!optionsEnded && arg == "--from-state") {
+      if (!request.fromState.empty()) throw SpoolerUsage{kUsage, "--from-state is given once"};
+      if (++i == args.size() || args[i].empty()) throw SpoolerUsage{kUsage, "--from-state needs a file"};
+      request.fromState = args[i];
     } else if (!optionsEnded && arg.size() > 1 && arg.compare(0, 2, "--") == 0) {
       throw SpoolerUsage{kUsage, "unknown option " + arg};
     } else if (request.printer.empty()) {
@@ -58,8 +69,8 @@ Request Parse(Args const& args) {
     }
   }
   if (request.printer.empty()) throw SpoolerUsage{kUsage};
-  if (request.printerDefault && request.assignments.empty())
-    throw SpoolerUsage{kUsage, "--default keeps a change; it needs assignments"};
+  if (request.printerDefault && request.assignments.empty() && request.fromState.empty())
+    throw SpoolerUsage{kUsage, "--default keeps a change; it needs assignments or --from-state"};
   return request;
 }
 
@@ -93,8 +104,26 @@ class DevmodeChangeLock {
   HANDLE mutex_ = nullptr;
 };
 
+/// The page exceptions and the insert placements of a model, and how each is named: what a state
+/// brings along that the settings listing shows only as its list.
+struct SpecialPageList {
+  LONG feature;
+  char const* name;
+};
+constexpr SpecialPageList kSpecialPageLists[] = {{special_pages::kPageOverrides, "page exceptions"},
+                                                 {special_pages::kInsertSheet, "inserts"}};
+
+std::uint32_t ItemsOf(PrinterModel& model, LONG feature) {
+  try {
+    ListOfValuesRef const list = model.manager->GetFeatureServices().GetListOfValues(special_pages::PathOf(feature));
+    return list.IsSpecified() ? list.GetNumItems() : 0;
+  } catch (TalmoException const&) {
+    return 0;
+  }
+}
+
 int Run(Request const& request, std::ostream& out, std::ostream& err) {
-  if (request.assignments.empty()) {
+  if (request.assignments.empty() && request.fromState.empty()) {
     PrinterModel model = BuildDevmodePrinterModel(request.printer);
     ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), out);
     return 0;
@@ -106,6 +135,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kUsage), value});
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = ListedSettings(model);
+  if (!request.fromState.empty()) ImportModelState(*model.manager, request.fromState);
   ApplyTogether(*model.manager, assignments);
   std::map<std::string, std::string> const asked = ListedSettings(model);
   // The model's settings into the DEVMODE, then kept where the user's (or the printer's) is.
@@ -128,6 +158,15 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
     if (wanted == asked.end() || got == stored.end() || wanted->second == got->second) continue;
     err << "tlmhost devmode settings: " << ShownText(path + "=" + value, false)
         << " did not stand: the driver kept " << ShownText(ListedValue(got->second), false) << "\n";
+    status = 3;
+  }
+  // The DEVMODE holds a model's settings only up to its size: a state of more special pages than
+  // fit is named, not taken as kept.
+  for (SpecialPageList const& list : kSpecialPageLists) {
+    std::uint32_t const wanted = ItemsOf(model, list.feature), got = ItemsOf(kept, list.feature);
+    if (wanted == got) continue;
+    err << "tlmhost devmode settings: the DEVMODE the driver kept holds " << got << " of the " << wanted << " "
+        << list.name << " asked for\n";
     status = 3;
   }
   out << changed.str();

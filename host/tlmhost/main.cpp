@@ -286,15 +286,19 @@ const std::vector<Command>& Commands() {
        "crc, count, valid, each property as id, length and hex bytes), \"attribute\" and the\n"
        "attributes of its data-model state. --out writes the DEVMODE's bytes to FILE.",
        true, RunDevmodeShowInModule},
-      {"devmode settings", "devmode settings PRINTER [PATH=VALUE...] [--default]",
+      {"devmode settings", "devmode settings PRINTER [PATH=VALUE...] [--from-state FILE] [--default]",
        "map the DEVMODE of PRINTER (this user's kept one, else the printer's own, else the driver's\n"
        "default) into its data model through the driver's feature manager and list the settings as\n"
        "model settings does. With assignments (as model set takes them) the changed settings go back\n"
        "into the DEVMODE, which is kept as this user's own (with --default as the printer's, which\n"
        "needs an administrator), and the settings that changed in the DEVMODE as the driver kept it\n"
-       "are listed; model settings and model set then start from that DEVMODE. A value of the change\n"
-       "that the driver's own constraints took back as it kept the DEVMODE (a fax job on a printer\n"
-       "without its fax unit) is named on stderr with the value kept (exit 3).",
+       "are listed; model settings and model set then start from that DEVMODE. --from-state takes\n"
+       "the settings of the state FILE (as a model command saved it with --save-state: covers and\n"
+       "page exceptions among them) into the model first, before the assignments, and keeps them\n"
+       "the same way. A value of the change that the driver's own constraints took back as it kept\n"
+       "the DEVMODE (a fax job on a printer without its fax unit) is named on stderr with the value\n"
+       "kept (exit 3), and so are page exceptions and inserts of the state that the DEVMODE did not\n"
+       "keep (more than its part holds).",
        true, RunDevmodeSettingsInModule},
       {"devmode caches", "devmode caches PRINTER [--clear]",
        "this user's DEVMODE caches of PRINTER, a line an entry: level (1: by the application's input\n"

@@ -46,6 +46,10 @@ TEST(JobTicket, SpecialPagesAreTakenOnlyAsWholeLinesOfTheirForm) {
     std::size_t taken;
   } const cases[] = {
       {"a cover and an exception", "1 1 one-sided -\n2 3 - stationery\n", 2},
+      {"both covers, the back one at the last page", "1 1 one-sided -\nlast last one-sided cardstock\n", 2},
+      {"the last page as the first alone", "last 3 one-sided -\n", 0},
+      {"the last page as the last alone", "3 last one-sided -\n", 0},
+      {"the last page named otherwise", "LAST LAST one-sided -\n", 0},
       {"none", "", 0},
       {"the last line without its end", "1 1 one-sided -", 0},
       {"a page 0", "0 1 one-sided -\n", 0},
@@ -76,6 +80,14 @@ TEST(JobTicket, SpecialPagesAreTakenOnlyAsWholeLinesOfTheirForm) {
   EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[1]),
             "<< /Duplex true /Tumble true /MediaType (stationery) >> setpagedevice\n");
   EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[2]), "<< >> setpagedevice\n");
+  for (JobTicket::SpecialPages const& range : pages) EXPECT_FALSE(range.lastPage);
+
+  std::vector<JobTicket::SpecialPages> const back = JobTicket::ParseSpecialPages("last last one-sided cardstock\n");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(back[0].lastPage);
+  EXPECT_EQ(back[0].first, 0u);
+  EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(back[0]),
+            "<< /Duplex false /Tumble false /MediaType (cardstock) >> setpagedevice\n");
 }
 
 // One answer of the provider gives a PostScript job its ticket and its special pages: the comment
