@@ -448,9 +448,10 @@ TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
   EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 page exceptions asked for\n");
 }
 
-// Every sample model keeps a page exception of its own sides and a media type it offers through
-// the driver's merges: the capability check that ends the driver's population keeps only the
-// members an exception's capabilities name, so each model's capabilities document must name them.
+// Every sample model keeps a page exception of its own sides and a media type it offers, and a
+// front cover, through the driver's merges: the capability check that ends the driver's
+// population keeps only the members their capabilities name, so each model's capabilities
+// document must name them.
 TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDriversMerges) {
   if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
   if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
@@ -488,7 +489,8 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
     std::vector<std::string> const sides = offered(capabilities.out, "sides-supported");
     std::vector<std::string> const media = offered(capabilities.out, "media-col/media-type-supported");
     ASSERT_FALSE(sides.empty()) << capabilities.out;
-    bool const oneSided = std::find(oneSidedExceptions.begin(), oneSidedExceptions.end(), model) != oneSidedExceptions.end();
+    bool const oneSided =
+        std::find(oneSidedExceptions.begin(), oneSidedExceptions.end(), model) != oneSidedExceptions.end();
     std::string const side = oneSided ? "one-sided" : sides[models % sides.size()];
     EXPECT_NE(std::find(sides.begin(), sides.end(), side), sides.end()) << side;
     std::vector<std::string> add = {"model", "special-pages", "exception", "add", printer, "2-3", "sides=" + side};
@@ -499,14 +501,19 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
     } else {
       EXPECT_FALSE(described) << "the model offers no media type to ask for";
     }
+    // Beside a front cover, which the same check empties unless the cover's type is offered.
     std::string const state = (root_.Path() / (model + ".state")).string();
-    add.insert(add.end(), {"--save-state", state});
+    TlmhostRun const cover =
+        Tlmhost({"model", "special-pages", "option", printer, "cover-front-only", "--save-state", state});
+    ASSERT_EQ(cover.exitCode, 0) << cover.err;
+    add.insert(add.end(), {"--from-state", state, "--save-state", state});
     TlmhostRun const saved = Tlmhost(add);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     TlmhostRun const settings = Tlmhost({"devmode", "settings", printer, "--from-state", state});
     if (!described) {
       EXPECT_EQ(settings.exitCode, 3) << "its document describes page exceptions now: take it off the list";
-      EXPECT_EQ(settings.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 0 of the 1 page exceptions asked for\n");
+      EXPECT_EQ(settings.err,
+                "tlmhost devmode settings: the DEVMODE the driver kept holds 0 of the 1 page exceptions asked for\n");
       continue;
     }
     EXPECT_EQ(settings.exitCode, 0) << settings.err;
@@ -524,9 +531,12 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
       EXPECT_TRUE(Has(read, "state\tvalue/0/value/0\t2-3")) << "the exception's pages";
       EXPECT_TRUE(Has(read, "state\tvalue/0/sides\t" + side));
       EXPECT_TRUE(Has(read, "state\tvalue/0/media-col/media-type\t" + type));
+      EXPECT_TRUE(Has(read, "state\ttlmd-cover-options\tcover-front-only"));
+      EXPECT_TRUE(Has(read, "state\tcover-front/cover-type\tprint-none")) << "the cover";
     }
-    TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", printer});
-    EXPECT_TRUE(Has(Lines(listed.out), "exception\t2-3\t-")) << listed.out;
+    std::vector<std::string> const listed = Lines(Tlmhost({"model", "special-pages", "list", printer}).out);
+    EXPECT_TRUE(Has(listed, "exception\t2-3\t-"));
+    EXPECT_TRUE(Has(listed, "front-cover\t-\t-"));
   }
   EXPECT_EQ(models, 10u);
   EXPECT_EQ(kept, models - undescribed.size());
