@@ -72,6 +72,26 @@ TEST_F(DeviceDownloadCommand, AutoconfigRunsTheSampleMappingFile) {
             "model\tinstallable-input-paper-trays-actual\t2-trays\n");
 }
 
+// Model 31's file: a device whose duplex object answers 0 has had its standard duplex unit taken
+// out; two trays named in the input table are two trays, whatever the model's default.
+TEST_F(DeviceDownloadCommand, AutoconfigLearnsAStandardUnitTakenOut) {
+  if (!StartSnmpd("override 1.3.6.1.4.1.51234.2.3.1.0 integer 0\n"
+                  "override 1.3.6.1.2.1.25.2.3.1.3.99 octet_str \"Internal Disk 80GB\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.1 octet_str \"Tray 1\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.2 octet_str \"Tray 2\"\n"))
+    GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 31"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "address\t127.0.0.1\ndevice\tanswered\n"
+            "learned\tinstallable-duplex-unit-actual\tnot-installed\n"
+            "learned\tinstallable-hard-drive-actual\tinstalled\n"
+            "learned\tinstallable-input-paper-trays-actual\t2-trays\n"
+            "model\tinstallable-duplex-unit-actual\tnot-installed\n"
+            "model\tinstallable-hard-drive-actual\tinstalled\n"
+            "model\tinstallable-input-paper-trays-actual\t2-trays\n");
+}
+
 // No device: the file's defaults (the model default of the first run among them) are applied:
 // Model 22's file counts its duplex unit as an option, Model 31's as standard, with three trays.
 TEST_F(DeviceDownloadCommand, AutoconfigWithoutADeviceAppliesTheDefaults) {
