@@ -96,11 +96,9 @@ TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
   // The least share of its listed rows each model acts on, in percent. The Morvane product is
   // one PCL XL driver, whose own rows take its PostScript models' features out (darkness, the
   // booklet's gutter and image order, pass-through), and Model 07 is its monochrome model, on
-  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act. Model 31
-  // is still described by its host table alone, which names a few dozen features: its rows
-  // barely act.
+  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act.
   std::map<std::string, int> const least = {
-      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 80},
+      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 80}, {"Talmo Model 32", 80},
       {"Talmo Model 33", 80}, {"Talmo Model 24", 80}, {"Talmo Model 25", 80}, {"Talmo Model 26", 80},
       {"Talmo Model 07", 71}, {"Talmo Model 09", 82}};
   std::vector<std::string> const models = SampleModels();
@@ -331,8 +329,7 @@ TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
     Walk const& walk = walks[i];
     RecordProperty(models[i], std::to_string(walk.held) + " of " + std::to_string(walk.walked) +
                                   " walked rows hold; cannot act:" + walk.idle);
-    // Model 31 is still described by its host table alone: few of its rows can act.
-    EXPECT_GT(walk.walked, models[i] == "Talmo Model 31" ? 5u : 20u);
+    EXPECT_GT(walk.walked, 20u);
     EXPECT_EQ(walk.held, walk.walked) << "rows whose target did not hold:\n" << walk.failed;
   }
 }
