@@ -1,7 +1,7 @@
 // tlmhost model papers on a printer of Talmo Model 09, whose product data offers named papers
 // (its capabilities document lists "media", and the device has the productivity pack that the
 // papers by name need): the printer papers of a stock library as the stock-library client leaves
-// it, the user's papers changed a process at a time through a state file, the used-in-job mark,
+// it for the device address the user entered in the printer's settings, the user's papers changed a process at a time through a state file, the used-in-job mark,
 // OK writing the user's stock file (checked with xmllint), and wrong uses that change and save
 // nothing.
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "InstalledPackageTest.h"
-#include "SamplePrinterTest.h"
 #include "TlmhostRun.h"
 
 namespace {
@@ -47,38 +47,20 @@ class ModelPapersCommand : public tlm::testing::InstalledPackageTest<> {
     return {};
   }
   std::string State() { return (m_root.Path() / "named papers.state").string(); }
-};
-
-/// The printer papers of a device at an address: Model 31's host table stands in for the device
-/// address, which a user enters in the printer's device settings.
-class ModelPrinterPapersCommand : public tlm::testing::SamplePrinterTest {
- protected:
-  void SetUp() override {
-    SamplePrinterTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    std::ofstream(ProductFile("HostSettings.tsv"), std::ios::app)
-        << "media\tany\t\n"
-           "tlmd-use-media-by-name\tany\t\n"
-           "tlmd-media-or-media-key-name\tany\t\n"
-           "tlmd-named-paper-list-origin\tvalues:named-paper-printer,named-paper-user\t\n"
-           "tlmd-device-bidi-ip-address\tany\t10.1.2.3\n";
-  }
-  TlmhostRun Papers(std::string const& word, std::vector<std::string> rest) {
-    std::vector<std::string> args{"model", "papers", word, kPrinter};
-    args.insert(args.end(), rest.begin(), rest.end());
-    return Tlmhost(args);
-  }
-  fs::path StockFolder() {
-    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path() / "c" / "Users"))
-      if (entry.is_directory() && entry.path().filename() == "Talmo") return entry.path();
-    return {};
+  /// The device's address, entered as a user does in the printer's own settings (a printer
+  /// properties session, applied): the printer's stock file is named after it.
+  void EnterDeviceAddress(std::string const& address) {
+    TlmhostRun const set = Tlmhost({"app", "settings", "set", kPrinter, "tlmd-device-bidi-ip-address=" + address,
+                                    "--session", "properties", "--apply"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
   }
 };
 
 }  // namespace
 
 // The printer papers come from the library the client fetched, in name order without case.
-TEST_F(ModelPrinterPapersCommand, ListsThePrinterPapersOfTheStockLibrary) {
+TEST_F(ModelPapersCommand, ListsThePrinterPapersOfTheStockLibrary) {
+  EnterDeviceAddress("10.1.2.3");
   ASSERT_EQ(Papers("list", {}).exitCode, 0);  // makes the user's folder
   fs::path const folder = StockFolder();
   ASSERT_FALSE(folder.empty());
@@ -285,7 +267,8 @@ TEST_F(ModelPapersCommand, PaperNamesAreCheckedAndComparedAsThePapersCompare) {
 
 // A damaged printer stock file (the device's library as the client left it) is named with its
 // fault as the user's is, and the user's papers stay usable.
-TEST_F(ModelPrinterPapersCommand, ADamagedPrinterStockFileIsNamed) {
+TEST_F(ModelPapersCommand, ADamagedPrinterStockFileIsNamed) {
+  EnterDeviceAddress("10.1.2.3");
   ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
   fs::path const file = StockFolder() / "TlmPrinterStocks_10_1_2_3.vdp";
   std::string const library = tlm::testing::ReadWholeFile(fs::path(TLM_SOURCE_DIR) /

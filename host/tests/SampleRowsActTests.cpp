@@ -131,10 +131,11 @@ std::string Keyword(std::map<std::string, std::string> const& names, std::string
 /// Whether a row's whole outcome is that the model lacks features, and it holds: every trigger
 /// clause is true at every value the printer supports for its setting (so the trigger is fixed
 /// true, its factory value included), every target clause asks a feature the printer does not
-/// offer to be unspecified, and the printer indeed has no value for it. The engine satisfies such
-/// a row by taking the feature out of the capabilities, so the row acts on the model even though
-/// it names a feature the model lacks. A row that keeps the capabilities, or is a preference,
-/// does not take features out.
+/// offer to be unspecified, and the printer indeed has no value for it. Such a row holds at every
+/// setting the printer can take, and where its trigger's setting has a single value the engine
+/// satisfies it by taking the feature out of the capabilities: it acts on the model even though it
+/// names a feature the model lacks. A row that keeps the capabilities, or is a preference, does
+/// not take features out.
 bool TakesOutWhatTheModelLacks(std::string const& row, Printer const& printer, std::set<std::string> const& offered,
                                std::map<std::string, std::string> const& names) {
   std::vector<std::string> const cells = Split(row, '\t');

@@ -38,6 +38,8 @@ struct PrinterModel {
   std::unique_ptr<ProductStringLoader> loader;
   std::unique_ptr<ApplicationFeatureServices> application;
   std::unique_ptr<ProductSettingsSource> host;
+  /// The printer's stored device settings, a data source of the model.
+  std::unique_ptr<DataSource> stored;
   /// The user's watermarks as the values of "tlmd-watermark", a data source of the model.
   std::unique_ptr<WatermarkVerticalFeature> watermark;
   /// The printer's device interface, a data source of the model; none in a model built from a

@@ -13,6 +13,7 @@
 #include "Printer.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
+#include "StoredDeviceSettings.h"
 #include "WorkflowDeviceInterface.h"
 
 namespace {
@@ -66,6 +67,9 @@ void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
   m_device = MakeWorkflowDeviceInterface(m_printer, m_printerName, product);
   m_sources.clear();
   m_sources.push_back(m_device.get());
+  // The printer's own settings that the user stored, under what the provider's sources set.
+  m_storedSettings = std::make_unique<StoredDeviceSettingsSource>(m_printer);
+  m_sources.push_back(m_storedSettings.get());
   for (DataSourceListEntry const& entry : entries)
     if (entry.source) m_sources.push_back(entry.source);
   // Last the settings table of the product data: the capabilities and defaults no other source
@@ -87,6 +91,13 @@ void TraditionalWorkflow::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatu
     m_populated = true;
   }
   UpdatePublicAndPrivateDevmodeWithDataModelData();
+}
+
+BOOL TraditionalWorkflow::UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) {
+  // Nothing is written for a user without the right to change the printer.
+  if (m_bNoPermission || !m_manager || !m_populated) return TRUE;
+  AttributeBytesIndexedList* const baseline = m_storedSettings ? &m_storedSettings->Baseline() : nullptr;
+  return StoredDeviceSettings::Save(m_manager->GetFeatureServices(), m_printer, baseline) ? TRUE : FALSE;
 }
 
 BOOL TraditionalWorkflow::UpdatePublicAndPrivateDevmodeWithDataModelData() {
