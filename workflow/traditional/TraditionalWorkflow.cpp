@@ -14,6 +14,7 @@
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "StoredDeviceSettings.h"
+#include "TalmoException.h"
 #include "WorkflowDeviceInterface.h"
 
 namespace {
@@ -97,7 +98,11 @@ BOOL TraditionalWorkflow::UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) {
   // Nothing is written for a user without the right to change the printer.
   if (m_bNoPermission || !m_manager || !m_populated) return TRUE;
   AttributeBytesIndexedList* const baseline = m_storedSettings ? &m_storedSettings->Baseline() : nullptr;
-  return StoredDeviceSettings::Save(m_manager->GetFeatureServices(), m_printer, baseline) ? TRUE : FALSE;
+  try {
+    return StoredDeviceSettings::Save(m_manager->GetFeatureServices(), m_printer, baseline) ? TRUE : FALSE;
+  } catch (TalmoException const&) {
+    return FALSE;  // a model whose settings cannot be exported stores nothing
+  }
 }
 
 BOOL TraditionalWorkflow::UpdatePublicAndPrivateDevmodeWithDataModelData() {
