@@ -6,6 +6,7 @@
 #include "DeviceSettingsManager.h"
 #include "PrintDriver.h"
 #include "Printer.h"
+#include "TalmoException.h"
 #include "TalmoUtilities.h"
 #include "tlmwin/files.h"
 #include "tlmwin/kernel.h"
@@ -88,11 +89,16 @@ std::vector<CXString> ListSubfolders(CXString const& folder) {
   return names;
 }
 
-// The option of the printer's stored language setting; 5001 when it is not stored.
+// The option of the printer's stored language setting; 5001 when it is not stored, or when the
+// stored settings cannot be read (they count as none: the printer's texts must still load).
 long StoredLanguageOption(HANDLE printer) {
   Printer source(printer);
   DeviceSettingsManager settings(source);
-  return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kLanguageFeature), nullptr);
+  try {
+    return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kLanguageFeature), nullptr);
+  } catch (TalmoException const&) {
+    return 5001;
+  }
 }
 
 // Unpacks every file of the cabinet into the folder, replacing copies that are not up to date.

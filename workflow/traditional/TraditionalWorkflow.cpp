@@ -14,6 +14,8 @@
 #include "PrinterNameSource.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
+#include "StoredDeviceSettings.h"
+#include "TalmoException.h"
 #include "WorkflowDeviceInterface.h"
 
 namespace {
@@ -70,6 +72,9 @@ void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
   // The printer's own name, under which the model's per-printer data is kept.
   m_printerNameSource = std::make_unique<PrinterNameSource>(m_printerName);
   m_sources.push_back(m_printerNameSource.get());
+  // The printer's own settings that the user stored, under what the provider's sources set.
+  m_storedSettings = std::make_unique<StoredDeviceSettingsSource>(m_printer);
+  m_sources.push_back(m_storedSettings.get());
   for (DataSourceListEntry const& entry : entries)
     if (entry.source) m_sources.push_back(entry.source);
   // Last the settings table of the product data: the capabilities and defaults no other source
@@ -91,6 +96,17 @@ void TraditionalWorkflow::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatu
     m_populated = true;
   }
   UpdatePublicAndPrivateDevmodeWithDataModelData();
+}
+
+BOOL TraditionalWorkflow::UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) {
+  // Nothing is written for a user without the right to change the printer.
+  if (m_bNoPermission || !m_manager || !m_populated) return TRUE;
+  AttributeBytesIndexedList* const baseline = m_storedSettings ? &m_storedSettings->Baseline() : nullptr;
+  try {
+    return StoredDeviceSettings::Save(m_manager->GetFeatureServices(), m_printer, baseline) ? TRUE : FALSE;
+  } catch (TalmoException const&) {
+    return FALSE;  // a model whose settings cannot be exported stores nothing
+  }
 }
 
 BOOL TraditionalWorkflow::UpdatePublicAndPrivateDevmodeWithDataModelData() {

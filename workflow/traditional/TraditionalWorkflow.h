@@ -1,7 +1,8 @@
 // TraditionalWorkflow: the workflow engine's object. A stand-in for what the plug-in calls: it
 // builds the printer's data model from the provider's data sources and the printer's device
-// interface and writes the DEVMODE through the plug-in's feature manager; it shows no settings UI,
-// adds no property-sheet page and writes nothing to the registry.
+// interface (with the printer's stored device settings) and writes the DEVMODE through the plug-in's
+// feature manager, and the model's device settings into the printer's; it shows no settings UI
+// and adds no property-sheet page.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@ class DataSource;
 class DeviceInterface;
 class PrinterNameSource;
 class ProductSettingsSource;
+class StoredDeviceSettingsSource;
 
 class TraditionalWorkflow : public WorkflowBase {
  public:
@@ -41,7 +43,7 @@ class TraditionalWorkflow : public WorkflowBase {
   void InstantiateDatamodel(INT mode, INT type) override;
   void LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, INT mode, INT flags) override;
   BOOL UpdatePublicAndPrivateDevmodeWithDataModelData() override;
-  BOOL UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) override { return TRUE; }
+  BOOL UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) override;
   void SetDevmode(DEVMODEW* devmode) override { m_devmode = devmode; }
   BOOL LoadCommonlyUsedFeaturesFromXmlConfigFile() override { return TRUE; }
   DataSourceProvider* GetDevmodeReader() override { return m_pDataSourceProvider; }
@@ -61,6 +63,7 @@ class TraditionalWorkflow : public WorkflowBase {
   // settings table and the strings.
   std::unique_ptr<DeviceInterface> m_device;
   std::unique_ptr<PrinterNameSource> m_printerNameSource;
+  std::unique_ptr<StoredDeviceSettingsSource> m_storedSettings;
   std::unique_ptr<ProductSettingsSource> m_settingsTable;
   std::unique_ptr<DataModelManager> m_manager;
 };
