@@ -273,4 +273,49 @@ TEST_F(JobPrintPasscode, TheJobStartDialogTakesThePrintersPasscodeLengths) {
   }
 }
 
+// An XPS-path job's ticket carries the dialog's passcode as a device context's job's does: only
+// sealed with talmo-simple-1 where the device takes that seal (Model 33), else not at all (Model
+// 22); never in the clear, in the stream or the job's items.
+TEST_F(JobPrintPasscode, AnXpsPathJobsTicketCarriesTheAnsweredPasscodeOnlySealed) {
+  std::filesystem::path const answers =
+      Write("answers", std::string("passcode\t1017=") + kPasscode + "\t1019=" + kPasscode + "\tok\n");
+  struct Case {
+    char const* printer;
+    char const* model;
+    bool sealed;
+  } const cases[] = {{"Xps 33", "Talmo Model 33", true}, {"Xps 22", "Talmo Model 22", false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ASSERT_EQ(Tlmhost({"printer", "add", c.printer, "--model", c.model}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "data", "set", c.printer, "xBaseDriverCaps", "2804000000000000", "--type",
+                       "REG_BINARY", "--key", "PrinterDriverData"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Tlmhost({"devmode", "settings", c.printer, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+    auto const run = Tlmhost({"job", "print", c.printer, "--xps", "--answers", answers.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string const id = tlm::testing::PrintedJob(run.out);
+    ASSERT_FALSE(id.empty()) << run.out;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(id)));
+    std::string const stream = tlm::testing::ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::string const ticket = TicketOfStream(stream);
+    ASSERT_FALSE(ticket.empty()) << "the stream carries a job ticket";
+    if (c.sealed) {
+      EXPECT_EQ(QueryTicket(ticket, "string(/jotf/jotf-operation-attributes/job-password-encryption)"),
+                "talmo-simple-1")
+          << ticket;
+      std::string const password = QueryTicket(ticket, "string(/jotf/jotf-operation-attributes/job-password)");
+      EXPECT_EQ(password.size(), 2 * std::strlen(kPasscode)) << ticket;
+      EXPECT_EQ(UnsealSimple1(password), kPasscode) << "the device unseals the dialog's passcode";
+    } else {
+      EXPECT_EQ(QueryTicket(ticket, "count(//job-password)"), "0") << ticket;
+    }
+    EXPECT_FALSE(HoldsClear(stream, kPasscode, true)) << "the spool file";
+    auto const items = Tlmhost({"job", "items", c.printer, id});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    EXPECT_FALSE(HoldsClear(items.out, kPasscode, false)) << "the job's items";
+  }
+}
+
 }  // namespace
