@@ -13,6 +13,7 @@
 
 class DataSource;
 class DeviceInterface;
+class StringCapability;
 class PrinterNameSource;
 class ProductSettingsSource;
 class StoredDeviceSettingsSource;
@@ -37,8 +38,13 @@ class TraditionalWorkflow : public WorkflowBase {
   INT GetWorkFlowType() override { return 1; }
   ProductStringLoader* GetProductStringLoader() override;
   ProductData* GetProductDataObj() override;
-  BOOL GetIntegerValueFromDevmode(DEVMODEW const*, INT, LONG&) override { return FALSE; }
-  BOOL GetStringValueFromDevmode(DEVMODEW const*, INT, LPWSTR, DWORD) override { return FALSE; }
+  /// Items 2 and 3 (the secure-print passcode's shortest and longest length) and 5 and 6 (the
+  /// saved job's), from the printer's data model; FALSE for another item or a passcode the
+  /// printer does not take.
+  BOOL GetIntegerValueFromDevmode(DEVMODEW const*, INT item, LONG& value) override;
+  /// Items 4 and 7: the characters of the secure-print and of the saved job's passcode; FALSE
+  /// also when they do not fit `count` units with their end.
+  BOOL GetStringValueFromDevmode(DEVMODEW const*, INT item, LPWSTR text, DWORD count) override;
   HRESULT NotImplemented(PVOID) override { return E_NOTIMPL; }
   void InstantiateDatamodel(INT mode, INT type) override;
   void LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, INT mode, INT flags) override;
@@ -50,6 +56,11 @@ class TraditionalWorkflow : public WorkflowBase {
   DataModelManager* GetDataModelManager() override { return m_manager.get(); }
 
  private:
+  /// The string capabilities of the secure-print (or the saved job's) passcode in the printer's
+  /// data model, made and populated when there is none yet (no DEVMODE is written); null when
+  /// the printer does not take the passcode or its model cannot be made.
+  std::unique_ptr<StringCapability const> PasscodeCapability(bool savedJob);
+
   HANDLE m_printer = nullptr;
   CXString m_printerName;
   INT m_uiMode = 0;
