@@ -3,7 +3,10 @@
 // number texts that load through it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -387,6 +390,123 @@ TEST_F(TextResourceLoaderTest, UnpackingReplacesOnlyFilesThatAreNotUpToDateAndAn
   fs::last_write_time(german, fs::last_write_time(german) - std::chrono::hours(30));
   ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
   EXPECT_NE(tlm::testing::ReadFile(german), "changed");
+}
+
+// The printer's stored language option, as the resolution reads it (5001 when none is stored).
+long StoredOption(HANDLE handle) {
+  Printer printer(handle);
+  DeviceSettingsManager settings(printer);
+  return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(860), nullptr);
+}
+
+// The printer's library path resolved from the folder, file name and option without keeping.
+CXString UnkeptPath(HANDLE printer) {
+  CXString folder = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer) + u"\\Language Data\\V5.0";
+  return TextResourceLoader::GenerateTextDllFilePath(
+      folder, TextResourceLoader::GetCompanySpecificLanguageDllFileName(printer), StoredOption(printer), printer);
+}
+
+fs::path LinuxPath(CXString const& windows) { return tlm::platform::MapPath(std::u16string_view(windows, windows.GetLength())); }
+
+// Lets the folders and files just written be still long enough that a resolution of them is kept.
+void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+// A printer with the maker's library choice and the sample language cabinet in its driver folder.
+struct PrinterWithCabinet {
+  PrinterWithCabinet() {
+    printer.SetResourceChoice(u"Tq");
+    cabinet = PrintDriver().GetDriverFiles(printer.Get(), 28, CXString());
+    fs::copy_file(kSampleCabinet, LinuxPath(cabinet));
+    languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
+  }
+  CXString Library(char16_t const* language) const { return languageData + u"\\" + language + u"\\tlmtxtKq.dll"; }
+  PrinterWithTexts printer;
+  CXString cabinet;
+  CXString languageData;
+};
+
+TEST_F(TextResourceLoaderTest, AKeptPathIsAnsweredUntilTheLanguageSettingTheUiLanguageOrTheCabinetChanges) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not in the cabinet
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  CXString const english = fixture.Library(u"en-us"), german = fixture.Library(u"de");
+  fs::path const germanCopy = LinuxPath(german);
+
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)) << "unpacked now";
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(english));
+  Settle();
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)) << "kept from here on";
+
+  // A copy changed in place, its folder as it was: the kept answer does no cabinet work.
+  tlm::testing::WriteFile(germanCopy, "changed");
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english));
+  EXPECT_EQ(tlm::testing::ReadFile(germanCopy), "changed") << "the cabinet was unpacked again";
+
+  // The cabinet written again: the next call unpacks it, which replaces the changed copy.
+  Settle();
+  fs::copy_file(kSampleCabinet, LinuxPath(fixture.cabinet), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english));
+  EXPECT_NE(tlm::testing::ReadFile(germanCopy), "changed") << "the changed cabinet was not unpacked";
+  Settle();
+
+  // The language setting, the user's UI language, and the setting changed on another thread:
+  // each is seen by the next call, and every answer is the one resolved without keeping.
+  const struct {
+    char const* step;
+    std::function<void()> change;
+    CXString expected;
+  } steps[] = {
+      {"German stored", [&] { StoreLanguageOption(printer, 9865); }, german},
+      {"Swedish stored, not installed", [&] { StoreLanguageOption(printer, 9883); }, english},
+      {"the system's language stored", [&] { StoreLanguageOption(printer, 9860); }, english},
+      {"the UI language German", [&] { tlm::platform::HostProfile::Set("locale", "ui_language", "1031"); }, german},
+      {"the UI language French", [&] { tlm::platform::HostProfile::Set("locale", "ui_language", "1036"); }, english},
+      {"German stored by another thread", [&] { std::thread([&] { StoreLanguageOption(printer, 9865); }).join(); },
+       german},
+  };
+  for (auto const& step : steps) {
+    step.change();
+    EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(step.expected)) << step.step;
+    Settle();
+    EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(step.expected)) << step.step << ", kept";
+    EXPECT_EQ(Str(UnkeptPath(printer)), Str(step.expected)) << step.step;
+  }
+
+  // The answer's language folder taken away: resolved again, unpacked again, the same answer.
+  Settle();
+  fs::remove_all(germanCopy.parent_path());
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(german));
+  EXPECT_TRUE(fs::is_regular_file(germanCopy));
+}
+
+TEST_F(TextResourceLoaderTest, ThreadsResolvingWhileAnotherChangesTheSettingGetAnAnswerOfASetting) {
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  CXString const english = fixture.Library(u"en-us"), german = fixture.Library(u"de");
+  StoreLanguageOption(printer, 9866);  // "el": not installed, English
+  TextResourceLoader::GenerateTextDllFilePath(printer);
+  Settle();
+
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      for (int i = 0; i < 40; ++i) {
+        std::u16string path = Str(TextResourceLoader::GenerateTextDllFilePath(printer));
+        if (path != Str(english) && path != Str(german)) ++wrong;
+      }
+    });
+  std::thread writer([&] {
+    for (int i = 0; i < 10; ++i) StoreLanguageOption(printer, i % 2 ? 9866 : 9865);
+  });
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // The last setting (English) on every thread afterwards, kept or not.
+  Settle();
+  for (int t = 0; t < 3; ++t)
+    OnNewThread([&] { EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)); });
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(english));
 }
 
 }  // namespace
