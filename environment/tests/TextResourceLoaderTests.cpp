@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AttributeBytesRawList.h"
@@ -51,7 +52,7 @@ class LanguageFolder {
  public:
   LanguageFolder(tlm::testing::TempRoot const& root, std::string const& name, std::vector<std::string> const& languages)
       : m_folder(root.Path() / "c" / name) {
-    fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
+    fs::path library = tlm::testing::BuildBinFolder() / "libtlmtxtKq.so";
     for (std::string const& language : languages) {
       fs::create_directories(m_folder / language);
       fs::copy_file(library, m_folder / language / "tlmtxtKq.dll");
@@ -285,10 +286,11 @@ TEST_F(TextResourceLoaderTest, APrintersThreadsUseItsInstalledLanguages) {
   printer.SetResourceChoice(u"Tq");
   CXString languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
   fs::path linux = tlm::platform::MapPath(std::u16string_view(languageData, languageData.GetLength()));
-  fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
-  for (const char* language : {"en-us", "de"}) {
+  // Each language's own library, as the sample cabinet holds them: a process keeps a library per
+  // path, and the tests below find these paths again.
+  for (auto const& [language, library] : {std::pair{"en-us", "libtlmtxtKq.so"}, std::pair{"de", "libtlmtxtKq_de.so"}}) {
     fs::create_directories(linux / language);
-    fs::copy_file(library, linux / language / "tlmtxtKq.dll");
+    fs::copy_file(tlm::testing::BuildBinFolder() / library, linux / language / "tlmtxtKq.dll");
   }
   std::vector<CXString> installed;
   TextResourceLoader::DetermineInstalledLanguageList(printer.Get(), installed);
@@ -384,7 +386,7 @@ TEST_F(TextResourceLoaderTest, UnpackingReplacesOnlyFilesThatAreNotUpToDateAndAn
   ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
   fs::path german = target / "V5.0" / "de" / "tlmtxtKq.dll";
   ASSERT_TRUE(fs::is_regular_file(german));
-  EXPECT_EQ(fs::file_size(german), fs::file_size(fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq_de.so"));
+  EXPECT_EQ(fs::file_size(german), fs::file_size(tlm::testing::BuildBinFolder() / "libtlmtxtKq_de.so"));
   // A changed copy with another time is replaced; the unpacked copy (the entry's time) is kept.
   tlm::testing::WriteFile(german, "changed");
   fs::last_write_time(german, fs::last_write_time(german) - std::chrono::hours(30));
