@@ -114,7 +114,8 @@ bool TextLibraryPathMemo::Find(HANDLE printer, std::u16string const& uiLanguage,
   return true;
 }
 
-void TextLibraryPathMemo::Keep(Ticket const& ticket, std::u16string const& path, std::vector<std::u16string> const& watched) {
+void TextLibraryPathMemo::Keep(Ticket const& ticket, std::u16string const& path,
+                               std::vector<std::u16string> const& watched) {
   if (!ticket.usable) return;
   std::vector<std::filesystem::path> files;
   files.reserve(watched.size());

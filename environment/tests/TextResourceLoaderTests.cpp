@@ -1,7 +1,10 @@
 // Tests of TextResourceLoader: the UI language, the library path of a language with its fallback
 // to English, binding threads to shared libraries, texts by number, and the user-message and
 // number texts that load through it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -408,7 +411,9 @@ CXString UnkeptPath(HANDLE printer) {
       folder, TextResourceLoader::GetCompanySpecificLanguageDllFileName(printer), StoredOption(printer), printer);
 }
 
-fs::path LinuxPath(CXString const& windows) { return tlm::platform::MapPath(std::u16string_view(windows, windows.GetLength())); }
+fs::path LinuxPath(CXString const& windows) {
+  return tlm::platform::MapPath(std::u16string_view(windows, windows.GetLength()));
+}
 
 // Lets the folders and files just written be still long enough that a resolution of them is kept.
 void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
@@ -509,6 +514,59 @@ TEST_F(TextResourceLoaderTest, ThreadsResolvingWhileAnotherChangesTheSettingGetA
   for (int t = 0; t < 3; ++t)
     OnNewThread([&] { EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)); });
   EXPECT_EQ(Str(UnkeptPath(printer)), Str(english));
+}
+
+TEST_F(TextResourceLoaderTest, ACabinetThatIsALinkIsUnpackedAgainWhenTheLinkNamesAnotherFile) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not in the cabinet
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  fs::path const link = LinuxPath(fixture.cabinet);
+  fs::path const first = root_.Path() / "c" / "first.cab", second = root_.Path() / "c" / "second.cab";
+  fs::copy_file(kSampleCabinet, first);
+  fs::copy_file(kSampleCabinet, second);
+  fs::remove(link);
+  fs::create_symlink(first, link);
+  fs::path const germanCopy = LinuxPath(fixture.Library(u"de"));
+
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  Settle();
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  tlm::testing::WriteFile(germanCopy, "changed");
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  ASSERT_EQ(tlm::testing::ReadFile(germanCopy), "changed") << "kept: no cabinet work";
+
+  // The link moved to another file of the same size and content: its identity tells.
+  fs::remove(link);
+  fs::create_symlink(second, link);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  EXPECT_NE(tlm::testing::ReadFile(germanCopy), "changed") << "the other cabinet was not unpacked";
+
+  // The link left dangling: resolved again, the answer of the unpacked folders as before.
+  Settle();
+  fs::remove(second);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(fixture.Library(u"en-us")));
+}
+
+TEST_F(TextResourceLoaderTest, AFifoWhereTheCabinetBelongsNeverHoldsTheResolutionUp) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");
+  PrinterWithCabinet fixture;
+  fs::path const cabinet = LinuxPath(fixture.cabinet);
+  fs::remove(cabinet);
+  ASSERT_EQ(::mkfifo(cabinet.c_str(), 0600), 0);
+  std::atomic<int> answered{0};
+  std::thread worker([&] {
+    for (int call = 0; call < 2; ++call) {
+      HANDLE printer = fixture.printer.Get();
+      EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(UnkeptPath(printer)));
+      ++answered;
+      Settle();
+    }
+  });
+  for (int i = 0; i < 100 && answered < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(answered.load(), 2) << "the resolution waits for a writer of the FIFO";
+  if (answered < 2) ::close(::open(cabinet.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+  worker.join();
 }
 
 }  // namespace
