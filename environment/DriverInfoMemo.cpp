@@ -31,17 +31,6 @@ std::vector<Entry>& Entries() {
   return entries;
 }
 
-/// The name of the printer behind the handle, as the spooler keeps it; empty when it cannot be read.
-std::u16string PrinterName(HANDLE printer) {
-  DWORD needed = 0;
-  ::GetPrinterW(printer, 4, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_4W)) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!::GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return {};
-  auto const* info = reinterpret_cast<PRINTER_INFO_4W const*>(buffer.data());
-  return info->pPrinterName ? std::u16string(info->pPrinterName) : std::u16string();
-}
-
 }  // namespace
 
 DriverInfoMemo::Answer DriverInfoMemo::Find(HANDLE printer, DWORD level, Ticket& ticket) {
@@ -76,4 +65,14 @@ void DriverInfoMemo::Keep(Ticket const& ticket, Answer answer) {
 void DriverInfoMemo::Clear() {
   std::lock_guard<std::mutex> held(Lock());
   Entries().clear();
+}
+
+std::u16string DriverInfoMemo::PrinterName(HANDLE printer) {
+  DWORD needed = 0;
+  ::GetPrinterW(printer, 4, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_4W)) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!::GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return {};
+  auto const* info = reinterpret_cast<PRINTER_INFO_4W const*>(buffer.data());
+  return info->pPrinterName ? std::u16string(info->pPrinterName) : std::u16string();
 }

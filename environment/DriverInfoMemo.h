@@ -37,4 +37,6 @@ class DriverInfoMemo {
   static void Keep(Ticket const& ticket, Answer answer);
   /// Forgets every answer.
   static void Clear();
+  /// The name of the printer behind the handle, as the spooler keeps it; empty when it cannot be read.
+  static std::u16string PrinterName(HANDLE printer);
 };

@@ -6,6 +6,8 @@
 #include "DeviceSettingsManager.h"
 #include "PrintDriver.h"
 #include "Printer.h"
+#include "TalmoException.h"
+#include "TextLibraryPathMemo.h"
 #include "TalmoUtilities.h"
 #include "tlmwin/files.h"
 #include "tlmwin/kernel.h"
@@ -88,11 +90,16 @@ std::vector<CXString> ListSubfolders(CXString const& folder) {
   return names;
 }
 
-// The option of the printer's stored language setting; 5001 when it is not stored.
+// The option of the printer's stored language setting; 5001 when it is not stored, or when the
+// stored settings cannot be read (they count as none: the printer's texts must still load).
 long StoredLanguageOption(HANDLE printer) {
   Printer source(printer);
   DeviceSettingsManager settings(source);
-  return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kLanguageFeature), nullptr);
+  try {
+    return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kLanguageFeature), nullptr);
+  } catch (TalmoException const&) {
+    return 5001;
+  }
 }
 
 // Unpacks every file of the cabinet into the folder, replacing copies that are not up to date.
@@ -147,12 +154,26 @@ CXString TextResourceLoader::FirstInstalledLanguage(CXString const& folder) {
 }
 
 CXString TextResourceLoader::GenerateTextDllFilePath(HANDLE printer) {
-  return GenerateTextDllFilePath(LanguageDataFolder(printer), GetCompanySpecificLanguageDllFileName(printer),
-                                 StoredLanguageOption(printer), printer);
+  std::u16string const uiLanguage(static_cast<LPCWSTR>(GetCurrentUserUILanguage()));
+  TextLibraryPathMemo::Ticket ticket;
+  std::u16string kept;
+  if (TextLibraryPathMemo::Find(printer, uiLanguage, kept, ticket)) return CXString(kept.c_str());
+  std::vector<std::u16string> watched;
+  CXString path = Resolve(LanguageDataFolder(printer), GetCompanySpecificLanguageDllFileName(printer),
+                          StoredLanguageOption(printer), printer, &watched);
+  watched.emplace_back(static_cast<LPCWSTR>(path));  // a changed answer file is unpacked again
+  if (std::u16string(static_cast<LPCWSTR>(GetCurrentUserUILanguage())) == uiLanguage)
+    TextLibraryPathMemo::Keep(ticket, std::u16string(static_cast<LPCWSTR>(path)), watched);
+  return path;
 }
 
 CXString TextResourceLoader::GenerateTextDllFilePath(CXString const& languageDataFolder, CXString const& fileName,
                                                      long languageOption, HANDLE printer) {
+  return Resolve(languageDataFolder, fileName, languageOption, printer, nullptr);
+}
+
+CXString TextResourceLoader::Resolve(CXString const& languageDataFolder, CXString const& fileName, long languageOption,
+                                     HANDLE printer, std::vector<std::u16string>* watched) {
   CXString language;
   if (languageOption == LanguageFeatureAbsent || languageOption == LanguageUseSystem)
     language = GetCurrentUserUILanguage();
@@ -162,9 +183,16 @@ CXString TextResourceLoader::GenerateTextDllFilePath(CXString const& languageDat
     language = u"tlmd-language-resource-ids";
 
   CXString path = Join3(languageDataFolder, language, fileName);
+  // What the answer is read from: the tried file and its folder, and the listing of the languages.
+  if (watched) {
+    watched->emplace_back(static_cast<LPCWSTR>(path));
+    watched->emplace_back(static_cast<LPCWSTR>(TalmoUtilities::SafeFormatString(
+        u"%s\\%s", static_cast<LPCWSTR>(languageDataFolder), static_cast<LPCWSTR>(language))));
+    watched->emplace_back(static_cast<LPCWSTR>(languageDataFolder));
+  }
   if (IsFile(path)) return path;
   if (printer) {
-    UnpackLanguagesCabFile(printer);
+    UnpackLanguagesCabFile(printer, watched);
     if (IsFile(path)) return path;
   }
   CXString first = FirstInstalledLanguage(languageDataFolder);
@@ -183,11 +211,21 @@ void TextResourceLoader::DetermineInstalledLanguageList(CXString const& language
     if (IsFile(Join3(languageDataFolder, name, fileName))) languages.push_back(name);
 }
 
-bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE printer) {
+bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE printer) { return UnpackLanguagesCabFile(printer, nullptr); }
+
+bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE printer, std::vector<std::u16string>* watched) {
   OwnedCriticalResource lock(m_soResourceLoaderResource, __FILE__, __LINE__);
   CXString cabinet = PrintDriver().GetDriverFiles(printer, kLanguageCabinet, CXString());
   CXString destination = TalmoUtilities::SafeFormatString(
       u"%s\\%s", static_cast<LPCWSTR>(PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer)), kLanguageData);
+  // The unpacking replaces what is not up to date: while the cabinet, the folder that holds it and
+  // the folder unpacked into are as they were afterwards, doing it again changes nothing.
+  if (watched) {
+    watched->emplace_back(static_cast<LPCWSTR>(cabinet));
+    int slash = cabinet.ReverseFind(u'\\');
+    if (slash > 0) watched->emplace_back(static_cast<LPCWSTR>(cabinet.Left(slash)));
+    watched->emplace_back(static_cast<LPCWSTR>(destination));
+  }
   ExtractLanguages(cabinet, destination);
   return true;
 }

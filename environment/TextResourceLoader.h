@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "CXString.h"
@@ -38,6 +39,8 @@ class TextResourceLoader {
   /// empty for any other value.
   static CXString GetCompanySpecificLanguageDllFileName(HANDLE printer);
   /// The full path of the library that the printer's UI uses; may unpack the language cabinet.
+  /// The answer is kept for the process (TextLibraryPathMemo) while the registry, the user's UI
+  /// language and the folders and cabinet it was read from are unchanged.
   static CXString GenerateTextDllFilePath(HANDLE printer);
   /// The path for a language option in a language data folder: the option's folder when the
   /// file is there, else (after the printer's cabinet is unpacked, when a printer is given) the
@@ -89,6 +92,11 @@ class TextResourceLoader {
   static std::map<CXString, CXString, TextLibraryPathLess> m_oLoadedLanguagesByPath;
 
  private:
+  /// GenerateTextDllFilePath for a folder, appending to `watched` (when given) the Windows paths
+  /// of the folders and files the answer was read from.
+  static CXString Resolve(CXString const& languageDataFolder, CXString const& fileName, long languageOption,
+                          HANDLE printer, std::vector<std::u16string>* watched);
+  static bool UnpackLanguagesCabFile(HANDLE printer, std::vector<std::u16string>* watched);
   static CXString LanguageDataFolder(HANDLE printer);
   static CXString FirstInstalledLanguage(CXString const& folder);
 };

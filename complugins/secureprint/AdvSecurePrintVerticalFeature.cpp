@@ -11,8 +11,10 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureServices.h"
 #include "OptionFeatureRef.h"
+#include "PasscodeSource.h"
 #include "PrintTimeDialogs.h"
 #include "VirtualizedPDevJobDataMgr.h"
+#include "WorkflowBase.h"
 #include "XDevmode.h"
 
 namespace {
@@ -22,6 +24,10 @@ constexpr LONG kJobType = 36, kSecurePrintOnly = 486, kAskEveryJob = 645;
 constexpr LONG kSecurePrintOnlyOn = 8620;
 /// The device context's item that marks a job the driver made itself.
 constexpr std::int32_t kOwnJobItem = 11;
+/// "job-password": the secure-print passcode.
+constexpr LONG kJobPassword = 638;
+/// The most characters a job's passcode may have on its way to the rendering side.
+constexpr int kLongestPasscode = 256;
 
 FeatureIdWithContext Path(LONG feature) {
   return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
@@ -41,7 +47,31 @@ LONG JobTypeOf(DEVMODEW const* devmode) {
   return specified ? type : 0;
 }
 
+/// Whether `characters` hold anything but digits: the passcode then takes letters as well.
+bool TakesLetters(CXString const& characters) {
+  for (int i = 0; i < characters.GetLength(); ++i)
+    if (characters[i] < u'0' || characters[i] > u'9') return true;
+  return false;
+}
+
 }  // namespace
+
+void AdvSecurePrintVerticalFeature::FillPasscodeLimits(SecurePrintPasscodeValues& values) const {
+  // The data model's settings while it lives; else the workflow object asked for the printer.
+  PasscodeSource const source =
+      m_pServices ? PasscodeSource(m_pServices) : PasscodeSource(static_cast<WorkflowBase*>(m_workflow), m_printer);
+  bool applies = false;
+  int const minimum = source.GetMinimumLength(kJobPassword, applies);
+  int const maximum = source.GetMaximumLength(kJobPassword, applies);
+  CXString const characters = source.GetSupportedCharacters(kJobPassword, applies);
+  // Lengths the dialog can hold: never below none, never beyond what the job can carry, and a
+  // maximum no shorter than the minimum.
+  values.minimumLength = minimum < 0 ? 0 : (minimum > kLongestPasscode ? kLongestPasscode : minimum);
+  values.maximumLength = maximum < values.minimumLength ? values.minimumLength
+                                                        : (maximum > kLongestPasscode ? kLongestPasscode : maximum);
+  values.allowedCharacters = applies ? characters : CXString();
+  values.lettersAllowed = applies && TakesLetters(characters);
+}
 
 SecurePrintJobSettings AdvSecurePrintVerticalFeature::ReadJobSettings(DEVMODEW const* devmode) const {
   SecurePrintJobSettings settings;
@@ -73,6 +103,7 @@ bool AdvSecurePrintVerticalFeature::DoJobStartCheck(HDC dc, DEVMODEW const* devm
   values.passcode = storedPasscode;
   values.userName = userName;
   values.securePrintJob = settings.jobType == kSecurePrintJob;
+  FillPasscodeLimits(values);
   if (!ShowPasscodeDialog(values)) return false;
   m_jobPasscode = values.passcode;
   return true;

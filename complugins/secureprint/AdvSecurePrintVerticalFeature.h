@@ -43,9 +43,9 @@ class AdvSecurePrintVerticalFeature : public EmptyPrintFeature {
 
   /// The job-start check. A job without a passcode goes on as it is. Else the passcode is the
   /// user's stored one, unless the printer asks every job or none is stored: then the passcode
-  /// dialog asks (the user's name shown), and a cancelled dialog or one that cannot start
-  /// refuses the job (false). Item 11 of the device context set: the job is the driver's own,
-  /// nothing is asked.
+  /// dialog asks (the user's name shown; the lengths and characters of the printer's passcode
+  /// held to), and a cancelled dialog or one that cannot start refuses the job (false). Item 11
+  /// of the device context set: the job is the driver's own, nothing is asked.
   bool DoJobStartCheck(HDC dc, DEVMODEW const* devmode, CXString const& storedPasscode, CXString const& userName);
   /// The passcode the job prints under once the check passed; false when it has none.
   bool GetJobPasscode(CXString& passcode) const {
@@ -60,6 +60,9 @@ class AdvSecurePrintVerticalFeature : public EmptyPrintFeature {
   virtual bool ShowPasscodeDialog(SecurePrintPasscodeValues& values);
 
  private:
+  /// The lengths and characters of the printer's passcode, as the dialog is to take them.
+  void FillPasscodeLimits(SecurePrintPasscodeValues& values) const;
+
   HANDLE m_printer = nullptr;
   ProductData* m_product = nullptr;
   void* m_workflow = nullptr;

@@ -1,5 +1,5 @@
-// Test helpers shared by the environment test groups: whole files written and read, and outside
-// tools found on PATH and run by argument vector, each run bounded in time.
+// Test helpers shared by the environment test groups: the build's bin folder, whole files written
+// and read, and outside tools found on PATH and run by argument vector, each run bounded in time.
 #pragma once
 
 #include <fcntl.h>
@@ -19,6 +19,13 @@
 extern char** environ;
 
 namespace tlm::testing {
+
+/// The build's folder of programs and libraries: the one ctest names, else the build's own (a test
+/// program run by hand or as one process).
+inline std::filesystem::path BuildBinFolder() {
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  return bin && *bin ? std::filesystem::path(bin) : std::filesystem::path(TLM_BINARY_DIR) / "bin";
+}
 
 /// Writes `text` as the whole of `file`, making its folder first.
 inline void WriteFile(std::filesystem::path const& file, std::string const& text) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ByteBuffer.h"
+#include "OutsideTools.h"
 #include "ResourceLoader.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
@@ -109,7 +110,7 @@ TEST(ResourceLoaderTest, CopiesNeverOwnAndMovesHandTheModuleOver) {
   // A copy of its own, so that no other user of the library in this process holds it.
   tlm::testing::TempRoot root;
   fs::create_directories(root.Path() / "c" / "own");
-  fs::copy_file(fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmftxtKq.so", root.Path() / "c" / "own" / "tlmftxtKq.dll");
+  fs::copy_file(tlm::testing::BuildBinFolder() / "libtlmftxtKq.so", root.Path() / "c" / "own" / "tlmftxtKq.dll");
   std::u16string path = tlm::platform::UnmapPath(root.Path() / "c" / "own" / "tlmftxtKq.dll");
   ASSERT_EQ(GetModuleHandleW(path.c_str()), nullptr);
   {

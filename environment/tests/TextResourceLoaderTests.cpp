@@ -1,11 +1,18 @@
 // Tests of TextResourceLoader: the UI language, the library path of a language with its fallback
 // to English, binding threads to shared libraries, texts by number, and the user-message and
 // number texts that load through it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AttributeBytesRawList.h"
@@ -48,7 +55,7 @@ class LanguageFolder {
  public:
   LanguageFolder(tlm::testing::TempRoot const& root, std::string const& name, std::vector<std::string> const& languages)
       : m_folder(root.Path() / "c" / name) {
-    fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
+    fs::path library = tlm::testing::BuildBinFolder() / "libtlmtxtKq.so";
     for (std::string const& language : languages) {
       fs::create_directories(m_folder / language);
       fs::copy_file(library, m_folder / language / "tlmtxtKq.dll");
@@ -282,10 +289,11 @@ TEST_F(TextResourceLoaderTest, APrintersThreadsUseItsInstalledLanguages) {
   printer.SetResourceChoice(u"Tq");
   CXString languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
   fs::path linux = tlm::platform::MapPath(std::u16string_view(languageData, languageData.GetLength()));
-  fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
-  for (const char* language : {"en-us", "de"}) {
+  // Each language's own library, as the sample cabinet holds them: a process keeps a library per
+  // path, and the tests below find these paths again.
+  for (auto const& [language, library] : {std::pair{"en-us", "libtlmtxtKq.so"}, std::pair{"de", "libtlmtxtKq_de.so"}}) {
     fs::create_directories(linux / language);
-    fs::copy_file(library, linux / language / "tlmtxtKq.dll");
+    fs::copy_file(tlm::testing::BuildBinFolder() / library, linux / language / "tlmtxtKq.dll");
   }
   std::vector<CXString> installed;
   TextResourceLoader::DetermineInstalledLanguageList(printer.Get(), installed);
@@ -381,12 +389,184 @@ TEST_F(TextResourceLoaderTest, UnpackingReplacesOnlyFilesThatAreNotUpToDateAndAn
   ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
   fs::path german = target / "V5.0" / "de" / "tlmtxtKq.dll";
   ASSERT_TRUE(fs::is_regular_file(german));
-  EXPECT_EQ(fs::file_size(german), fs::file_size(fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq_de.so"));
+  EXPECT_EQ(fs::file_size(german), fs::file_size(tlm::testing::BuildBinFolder() / "libtlmtxtKq_de.so"));
   // A changed copy with another time is replaced; the unpacked copy (the entry's time) is kept.
   tlm::testing::WriteFile(german, "changed");
   fs::last_write_time(german, fs::last_write_time(german) - std::chrono::hours(30));
   ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
   EXPECT_NE(tlm::testing::ReadFile(german), "changed");
+}
+
+// The printer's stored language option, as the resolution reads it (5001 when none is stored).
+long StoredOption(HANDLE handle) {
+  Printer printer(handle);
+  DeviceSettingsManager settings(printer);
+  return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(860), nullptr);
+}
+
+// The printer's library path resolved from the folder, file name and option without keeping.
+CXString UnkeptPath(HANDLE printer) {
+  CXString folder = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer) + u"\\Language Data\\V5.0";
+  return TextResourceLoader::GenerateTextDllFilePath(
+      folder, TextResourceLoader::GetCompanySpecificLanguageDllFileName(printer), StoredOption(printer), printer);
+}
+
+fs::path LinuxPath(CXString const& windows) {
+  return tlm::platform::MapPath(std::u16string_view(windows, windows.GetLength()));
+}
+
+// Lets the folders and files just written be still long enough that a resolution of them is kept.
+void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+// A printer with the maker's library choice and the sample language cabinet in its driver folder.
+struct PrinterWithCabinet {
+  PrinterWithCabinet() {
+    printer.SetResourceChoice(u"Tq");
+    cabinet = PrintDriver().GetDriverFiles(printer.Get(), 28, CXString());
+    fs::copy_file(kSampleCabinet, LinuxPath(cabinet));
+    languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
+  }
+  CXString Library(char16_t const* language) const { return languageData + u"\\" + language + u"\\tlmtxtKq.dll"; }
+  PrinterWithTexts printer;
+  CXString cabinet;
+  CXString languageData;
+};
+
+TEST_F(TextResourceLoaderTest, AKeptPathIsAnsweredUntilTheLanguageSettingTheUiLanguageOrTheCabinetChanges) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not in the cabinet
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  CXString const english = fixture.Library(u"en-us"), german = fixture.Library(u"de");
+  fs::path const germanCopy = LinuxPath(german);
+
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)) << "unpacked now";
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(english));
+  Settle();
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)) << "kept from here on";
+
+  // A copy changed in place, its folder as it was: the kept answer does no cabinet work.
+  tlm::testing::WriteFile(germanCopy, "changed");
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english));
+  EXPECT_EQ(tlm::testing::ReadFile(germanCopy), "changed") << "the cabinet was unpacked again";
+
+  // The cabinet written again: the next call unpacks it, which replaces the changed copy.
+  Settle();
+  fs::copy_file(kSampleCabinet, LinuxPath(fixture.cabinet), fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english));
+  EXPECT_NE(tlm::testing::ReadFile(germanCopy), "changed") << "the changed cabinet was not unpacked";
+  Settle();
+
+  // The language setting, the user's UI language, and the setting changed on another thread:
+  // each is seen by the next call, and every answer is the one resolved without keeping.
+  const struct {
+    char const* step;
+    std::function<void()> change;
+    CXString expected;
+  } steps[] = {
+      {"German stored", [&] { StoreLanguageOption(printer, 9865); }, german},
+      {"Swedish stored, not installed", [&] { StoreLanguageOption(printer, 9883); }, english},
+      {"the system's language stored", [&] { StoreLanguageOption(printer, 9860); }, english},
+      {"the UI language German", [&] { tlm::platform::HostProfile::Set("locale", "ui_language", "1031"); }, german},
+      {"the UI language French", [&] { tlm::platform::HostProfile::Set("locale", "ui_language", "1036"); }, english},
+      {"German stored by another thread", [&] { std::thread([&] { StoreLanguageOption(printer, 9865); }).join(); },
+       german},
+  };
+  for (auto const& step : steps) {
+    step.change();
+    EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(step.expected)) << step.step;
+    Settle();
+    EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(step.expected)) << step.step << ", kept";
+    EXPECT_EQ(Str(UnkeptPath(printer)), Str(step.expected)) << step.step;
+  }
+
+  // The answer's language folder taken away: resolved again, unpacked again, the same answer.
+  Settle();
+  fs::remove_all(germanCopy.parent_path());
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(german));
+  EXPECT_TRUE(fs::is_regular_file(germanCopy));
+}
+
+TEST_F(TextResourceLoaderTest, ThreadsResolvingWhileAnotherChangesTheSettingGetAnAnswerOfASetting) {
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  CXString const english = fixture.Library(u"en-us"), german = fixture.Library(u"de");
+  StoreLanguageOption(printer, 9866);  // "el": not installed, English
+  TextResourceLoader::GenerateTextDllFilePath(printer);
+  Settle();
+
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      for (int i = 0; i < 40; ++i) {
+        std::u16string path = Str(TextResourceLoader::GenerateTextDllFilePath(printer));
+        if (path != Str(english) && path != Str(german)) ++wrong;
+      }
+    });
+  std::thread writer([&] {
+    for (int i = 0; i < 10; ++i) StoreLanguageOption(printer, i % 2 ? 9866 : 9865);
+  });
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // The last setting (English) on every thread afterwards, kept or not.
+  Settle();
+  for (int t = 0; t < 3; ++t)
+    OnNewThread([&] { EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(english)); });
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(english));
+}
+
+TEST_F(TextResourceLoaderTest, ACabinetThatIsALinkIsUnpackedAgainWhenTheLinkNamesAnotherFile) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not in the cabinet
+  PrinterWithCabinet fixture;
+  HANDLE printer = fixture.printer.Get();
+  fs::path const link = LinuxPath(fixture.cabinet);
+  fs::path const first = root_.Path() / "c" / "first.cab", second = root_.Path() / "c" / "second.cab";
+  fs::copy_file(kSampleCabinet, first);
+  fs::copy_file(kSampleCabinet, second);
+  fs::remove(link);
+  fs::create_symlink(first, link);
+  fs::path const germanCopy = LinuxPath(fixture.Library(u"de"));
+
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  Settle();
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  tlm::testing::WriteFile(germanCopy, "changed");
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  ASSERT_EQ(tlm::testing::ReadFile(germanCopy), "changed") << "kept: no cabinet work";
+
+  // The link moved to another file of the same size and content: its identity tells.
+  fs::remove(link);
+  fs::create_symlink(second, link);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  EXPECT_NE(tlm::testing::ReadFile(germanCopy), "changed") << "the other cabinet was not unpacked";
+
+  // The link left dangling: resolved again, the answer of the unpacked folders as before.
+  Settle();
+  fs::remove(second);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(fixture.Library(u"en-us")));
+  EXPECT_EQ(Str(UnkeptPath(printer)), Str(fixture.Library(u"en-us")));
+}
+
+TEST_F(TextResourceLoaderTest, AFifoWhereTheCabinetBelongsNeverHoldsTheResolutionUp) {
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");
+  PrinterWithCabinet fixture;
+  fs::path const cabinet = LinuxPath(fixture.cabinet);
+  fs::remove(cabinet);
+  ASSERT_EQ(::mkfifo(cabinet.c_str(), 0600), 0);
+  std::atomic<int> answered{0};
+  std::thread worker([&] {
+    for (int call = 0; call < 2; ++call) {
+      HANDLE printer = fixture.printer.Get();
+      EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer)), Str(UnkeptPath(printer)));
+      ++answered;
+      Settle();
+    }
+  });
+  for (int i = 0; i < 100 && answered < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(answered.load(), 2) << "the resolution waits for a writer of the FIFO";
+  if (answered < 2) ::close(::open(cabinet.c_str(), O_WRONLY | O_NONBLOCK));  // lets it go
+  worker.join();
 }
 
 }  // namespace

@@ -24,9 +24,7 @@ constexpr char kLastPageWord[] = "last";
 constexpr std::int32_t kJobDevmodeItem = 1;
 constexpr std::uint32_t kMaxDevmode = 0x20000;
 
-// The item the plug-in hands the job's passcode in (UTF-16, ended by a zero), and the most bytes
-// of it read.
-constexpr std::int32_t kPasscodeItem = 30;
+// The most bytes of the plug-in's passcode item read.
 constexpr std::uint32_t kMaxPasscodeBytes = 2 * 257;
 
 using GetJobTicketFunction = HRESULT (*)(HANDLE, DEVMODEW const*, DWORD, DWORD, LPCWSTR, BYTE**, DWORD*);
@@ -67,12 +65,8 @@ class ProviderLibrary {
 std::u16string PasscodeOfDc(HDC dc) {
   ByteBuffer bytes;
   std::u16string passcode;
-  if (EscapeGetJobData(dc, kPasscodeItem, bytes, kMaxPasscodeBytes))
-    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-      char16_t const unit = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
-      if (unit == 0) break;
-      passcode.push_back(unit);
-    }
+  if (EscapeGetJobData(dc, JobTicket::kPasscodeItem, bytes, kMaxPasscodeBytes))
+    passcode = JobTicket::PasscodeOfItem(bytes.data(), bytes.size());
   std::fill(bytes.begin(), bytes.end(), BYTE{0});
   return passcode;
 }
@@ -133,9 +127,22 @@ std::string OfDc(HANDLE printer, HDC dc, Form form) {
   return IsCommentLines(ticket, form) ? ticket : std::string{};
 }
 
-std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form) {
-  std::string const ticket = Ask(printer, devmode, size, form == Form::kPjl ? kPjlForm : kPostScriptForm);
+std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form,
+                      std::u16string const& passcode) {
+  std::string const ticket = Ask(printer, devmode, size, form == Form::kPjl ? kPjlForm : kPostScriptForm, passcode);
   return IsCommentLines(ticket, form) ? ticket : std::string{};
+}
+
+std::u16string PasscodeOfItem(BYTE const* bytes, std::size_t size) {
+  std::u16string passcode;
+  if (!bytes) return passcode;
+  std::size_t const read = std::min<std::size_t>(size, kMaxPasscodeBytes);
+  for (std::size_t at = 0; at + 1 < read; at += 2) {
+    char16_t const unit = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
+    if (unit == 0) break;
+    passcode.push_back(unit);
+  }
+  return passcode;
 }
 
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {

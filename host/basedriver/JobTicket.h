@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,16 @@ enum class Form { kPjl, kPostScript };
 /// answer is not wholly made of comment lines of that form.
 std::string OfDc(HANDLE printer, HDC dc, Form form);
 
-/// The same for a job printed with `devmode` (`size` bytes), as the XPS print path has it.
-std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form);
+/// The same for a job printed with `devmode` (`size` bytes) and `passcode` (none: empty), as the
+/// XPS print path has them.
+std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form,
+                      std::u16string const& passcode = {});
+
+/// The passcode of the plug-in's passcode item (UTF-16, ended by a zero): at most its first 257
+/// units, up to its end; empty for an item of none.
+std::u16string PasscodeOfItem(BYTE const* bytes, std::size_t size);
+/// The item the plug-in hands a job's passcode in.
+inline constexpr std::int32_t kPasscodeItem = 30;
 
 /// One range of a job's special pages and what its pages ask for in place of the job's settings:
 /// their sides ("one-sided", "two-sided-long-edge", "two-sided-short-edge") and media type, each

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "../../communications/commdll/tests/HostileHttpPeer.h"
 #include "../../communications/commdll/tests/SnmpdPeer.h"
@@ -71,18 +72,54 @@ TEST_F(DeviceDownloadCommand, AutoconfigRunsTheSampleMappingFile) {
             "model\tinstallable-input-paper-trays-actual\t2-trays\n");
 }
 
-// No device: the file's defaults (the model default of the first run among them) are applied.
+// Model 31's file: a device whose duplex object answers 0 has had its standard duplex unit taken
+// out; two trays named in the input table are two trays, whatever the model's default.
+TEST_F(DeviceDownloadCommand, AutoconfigLearnsAStandardUnitTakenOut) {
+  if (!StartSnmpd("override 1.3.6.1.4.1.51234.2.3.1.0 integer 0\n"
+                  "override 1.3.6.1.2.1.25.2.3.1.3.99 octet_str \"Internal Disk 80GB\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.1 octet_str \"Tray 1\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.2 octet_str \"Tray 2\"\n"))
+    GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 31"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "address\t127.0.0.1\ndevice\tanswered\n"
+            "learned\tinstallable-duplex-unit-actual\tnot-installed\n"
+            "learned\tinstallable-hard-drive-actual\tinstalled\n"
+            "learned\tinstallable-input-paper-trays-actual\t2-trays\n"
+            "model\tinstallable-duplex-unit-actual\tnot-installed\n"
+            "model\tinstallable-hard-drive-actual\tinstalled\n"
+            "model\tinstallable-input-paper-trays-actual\t2-trays\n");
+}
+
+// No device: the file's defaults (the model default of the first run among them) are applied:
+// Model 22's file counts its duplex unit as an option, Model 31's as standard, with three trays.
 TEST_F(DeviceDownloadCommand, AutoconfigWithoutADeviceAppliesTheDefaults) {
   HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
-  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 22"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("device\tno answer (file defaults)\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("model\tinstallable-duplex-unit-actual\tnot-installed\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("model\tinstallable-input-paper-trays-actual\t2-trays\n"), std::string::npos) << run.out;
+  struct Case {
+    char const* printer;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"Port Talmo Model 22",
+       {"model\tinstallable-duplex-unit-actual\tnot-installed\n", "model\tinstallable-input-paper-trays-actual\t2-trays\n"}},
+      {"Port Talmo Model 31",
+       {"model\tinstallable-duplex-unit-actual\tinstalled\n", "model\tinstallable-hard-drive-actual\tinstalled\n",
+        "model\tinstallable-input-paper-trays-actual\t3-trays\n"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    auto run = Tlmhost({"device", "autoconfig", c.printer});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("device\tno answer (file defaults)\n"), std::string::npos) << run.out;
+    for (std::string const& line : c.lines) EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(DeviceDownloadCommand, AutoconfigOfAModelWithoutAMappingFile) {
-  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 31"});
+  ASSERT_EQ(Tlmhost({"printer", "add", "Port Talmo Model 23", "--model", "Talmo Model 23", "--port", "127.0.0.1"})
+                .exitCode,
+            0);
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 23"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_NE(run.err.find("has no auto-configuration mapping file"), std::string::npos) << run.err;

@@ -84,24 +84,17 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
   struct Printer {
     char const* name;
     std::vector<Case> cases;
-  } const printers[] = {
-      // Colour models print in colour unless told otherwise.
-      {"Talmo Model 31",
-       {orientation,
-        {"tlmd-ms-color-mode=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale", "public\tdmColor\t1",
-         true},
-        {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1", true},
-        copies}},
-      // On a printer with colour presets the colour mode follows the preset (through the output
-      // correction). Without colour management the preset is none, and a colour preset puts the
-      // colour management back on the device.
-      {"Talmo Model 24",
-       {orientation,
-        {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1", false},
-        {"color-adjustment-set=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale",
-         "public\tdmColor\t1", true},
-        copies}},
   };
+  // Colour models print in colour unless told otherwise. On a printer with colour presets the
+  // colour mode follows the preset (through the output correction). Without colour management
+  // the preset is none, and a colour preset puts the colour management back on the device.
+  std::vector<Case> const colourPresets = {
+      orientation,
+      {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1", false},
+      {"color-adjustment-set=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale", "public\tdmColor\t1",
+       true},
+      copies};
+  Printer const printers[] = {{"Talmo Model 31", colourPresets}, {"Talmo Model 24", colourPresets}};
   for (Printer const& p : printers) {
     char const* const printer = p.name;
     SCOPED_TRACE(printer);

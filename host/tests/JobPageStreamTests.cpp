@@ -58,15 +58,11 @@ class JobPageStream : public SamplePrinterTest {
     ASSERT_EQ(Tlmhost({"printer", "add", "HP", "--model", kPrinter}).exitCode, 0);
     ASSERT_EQ(Tlmhost({"printer", "data", "set", "HP", "xPDL", "hpgl2", "--key", "PrinterDriverData"}).exitCode, 0);
     // The pages are measured in the watermark's grey: the jobs of these colour models print in
-    // monochrome. The PostScript model's colour mode follows its colour preset (through the
-    // output correction), so it is chosen by the preset there.
-    struct Monochrome {
-      char const* printer;
-      char const* assignment;
-    } const monochrome[] = {{"PS", "color-adjustment-set=monochrome-grayscale"},
-                            {"HP", "tlmd-ms-color-mode=monochrome-grayscale"}};
-    for (Monochrome const& m : monochrome) {
-      TlmhostRun const set = Tlmhost({"devmode", "settings", m.printer, m.assignment, "--default"});
+    // monochrome. Each model's colour mode follows its colour preset (through the output
+    // correction), so it is chosen by the preset.
+    for (char const* printer : {"PS", "HP"}) {
+      TlmhostRun const set =
+          Tlmhost({"devmode", "settings", printer, "color-adjustment-set=monochrome-grayscale", "--default"});
       ASSERT_EQ(set.exitCode, 0) << set.err;
       ASSERT_NE(set.out.find("tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale"), std::string::npos)
           << set.out;

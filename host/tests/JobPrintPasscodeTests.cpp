@@ -74,6 +74,31 @@ bool HoldsClear(std::string bytes, std::string const& text, bool plain) {
   return bytes.find(wideHex) != std::string::npos || bytes.find(narrowHex) != std::string::npos;
 }
 
+/// The job ticket a job's spool file carries in its "@PJL ZVTK" lines.
+std::string TicketOfStream(std::string const& stream) {
+  std::string ticket;
+  for (std::string const& line : Lines(stream))
+    if (line.rfind("@PJL ZVTK ", 0) == 0) ticket += line.substr(10, line.find('\r') - 10) + "\n";
+  return ticket;
+}
+
+/// What xmllint reads at `xpath` of `ticket`.
+std::string QueryTicket(std::string const& ticket, std::string const& xpath) {
+  std::optional<std::string> answer = tlm::testing::RunTool({"xmllint", "--nonet", "--xpath", xpath, "-"}, {}, ticket);
+  if (answer && !answer->empty() && answer->back() == '\n') answer->pop_back();
+  return answer.value_or("(not read)");
+}
+
+/// A passcode sealed with talmo-simple-1, written as hexadecimal digits, unsealed as the device
+/// does: each byte XORed with the key of its place.
+std::string UnsealSimple1(std::string const& sealed) {
+  std::vector<std::uint8_t> const keys = DataProtectionSettings::DefaultSimple1Keys();
+  std::string plain;
+  for (std::size_t i = 0; i < sealed.size() / 2 && i < keys.size(); ++i)
+    plain.push_back(static_cast<char>(std::stoi(sealed.substr(2 * i, 2), nullptr, 16) ^ keys[i]));
+  return plain;
+}
+
 using JobPrintPasscode = tlm::testing::SamplePrinterTest;
 
 TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTheChannel) {
@@ -99,11 +124,12 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTh
   EXPECT_EQ(printed.err.find("no answer"), std::string::npos) << printed.err;
   std::string const id = tlm::testing::PrintedJob(printed.out);
 
-  // The rendering side got item 30; its list keeps no value of a secret.
+  // The rendering side got item 30, all twelve digits (UTF-16, ended); its list keeps no value of
+  // a secret.
   auto const items = Tlmhost({"job", "items", kPrinter, id});
   ASSERT_EQ(items.exitCode, 0) << items.err;
   std::vector<std::string> const lines = Lines(items.out);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("30\t10\t(hidden)")), lines.end()) << items.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("30\t26\t(hidden)")), lines.end()) << items.out;
 
   // The job's parameters, which every user of the queue reads: item 30 there is no clear text.
   HANDLE printer = nullptr;
@@ -143,7 +169,7 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTh
 // reads); on one whose device does not, no passcode at all. Neither the ticket, nor job show,
 // nor the spool file, nor the job's items hold it in the clear.
 TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheJobTicketOnlySealed) {
-  // The dialog takes as many characters as its passcode's shortest length: four.
+  // A passcode of four digits, the shortest both models take.
   constexpr char kShort[] = "7306";
   std::filesystem::path const answers =
       Write("answers", std::string("passcode\t1017=") + kShort + "\t1019=" + kShort + "\tok\n");
@@ -165,25 +191,14 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheJobTicketOnlySealed) {
     std::string const stream =
         tlm::testing::ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
 
-    std::string ticket;
-    for (std::string const& line : Lines(stream))
-      if (line.rfind("@PJL ZVTK ", 0) == 0) ticket += line.substr(10, line.find('\r') - 10) + "\n";
+    std::string const ticket = TicketOfStream(stream);
     ASSERT_FALSE(ticket.empty()) << "the stream carries a job ticket";
-    auto query = [&](std::string const& xpath) {
-      std::optional<std::string> answer =
-          tlm::testing::RunTool({"xmllint", "--nonet", "--xpath", xpath, "-"}, {}, ticket);
-      if (answer && !answer->empty() && answer->back() == '\n') answer->pop_back();
-      return answer.value_or("(not read)");
-    };
+    auto query = [&](std::string const& xpath) { return QueryTicket(ticket, xpath); };
     std::string const password = query("string(/jotf/jotf-operation-attributes/job-password)");
     if (c.sealed) {
       EXPECT_EQ(query("string(/jotf/jotf-operation-attributes/job-password-encryption)"), "talmo-simple-1") << ticket;
       ASSERT_EQ(password.size(), 2 * std::strlen(kShort)) << ticket;
-      std::vector<std::uint8_t> const keys = DataProtectionSettings::DefaultSimple1Keys();
-      std::string plain;
-      for (std::size_t i = 0; i < password.size() / 2; ++i)
-        plain.push_back(static_cast<char>(std::stoi(password.substr(2 * i, 2), nullptr, 16) ^ keys[i]));
-      EXPECT_EQ(plain, kShort) << "the device unseals the dialog's passcode";
+      EXPECT_EQ(UnsealSimple1(password), kShort) << "the device unseals the dialog's passcode";
     } else {
       EXPECT_EQ(query("count(//job-password)"), "0") << ticket;
     }
@@ -205,6 +220,101 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheJobTicketOnlySealed) {
     std::optional<std::string> const dump = tlm::testing::RunTool({"sqlite3", "-readonly", entry.path().string(), ".dump"});
     ASSERT_TRUE(dump) << entry.path();
     EXPECT_FALSE(HoldsClear(*dump, kShort, false)) << entry.path();
+  }
+}
+
+// The passcode dialog at the start of a job takes the lengths of the printer's passcode: Model
+// 33's device takes 4 to 12 digits, so a twelve-digit answer reaches the ticket whole (sealed),
+// and a three-digit one is warned about with both lengths and the job is cancelled.
+TEST_F(JobPrintPasscode, TheJobStartDialogTakesThePrintersPasscodeLengths) {
+  char const* const model = "Talmo Model 33";
+  ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", model, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+  std::filesystem::path const devmode = m_root.Path() / "model 33.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", model, "--out", devmode.string()}).exitCode, 0);
+  struct Case {
+    char const* passcode;
+    bool printed;
+  } const cases[] = {{"931761928402", true}, {"4711", true}, {"931", false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.passcode);
+    std::filesystem::path const answers = Write(
+        "answers", std::string("passcode\t1017=") + c.passcode + "\t1019=" + c.passcode + "\tok\n");
+    auto const run = Tlmhost({"job", "print", model, "--devmode", devmode.string(), "--answers", answers.string()});
+    std::string const warning = "The passcode must be 4 to 12 characters long.";
+    std::string const id = tlm::testing::PrintedJob(run.out);
+    ASSERT_FALSE(id.empty()) << run.out << run.err;
+    auto const items = Tlmhost({"job", "items", model, id});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    std::vector<std::string> const listed = Lines(items.out);
+    if (!c.printed) {
+      // Warned with both lengths, then cancelled: the rendering side is told to discard the job,
+      // which carries no passcode.
+      EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+      for (char const* wanted : {"5\t4\t1", "6\t8\tNUL"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), wanted), listed.end()) << wanted;
+      EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](std::string const& line) { return line.rfind("30\t", 0) == 0; }))
+          << "no passcode item";
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(warning), std::string::npos) << run.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(id)));
+    std::string const stream = tlm::testing::ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::string const ticket = TicketOfStream(stream);
+    ASSERT_FALSE(ticket.empty()) << "the stream carries a job ticket";
+    std::string const password = QueryTicket(ticket, "string(/jotf/jotf-operation-attributes/job-password)");
+    EXPECT_EQ(password.size(), 2 * std::strlen(c.passcode)) << ticket;
+    EXPECT_EQ(UnsealSimple1(password), c.passcode) << "the whole answer reaches the device";
+    EXPECT_FALSE(HoldsClear(stream, c.passcode, true)) << "the spool file";
+    std::string const item = "30\t" + std::to_string(2 * std::strlen(c.passcode) + 2) + "\t(hidden)";
+    EXPECT_NE(std::find(listed.begin(), listed.end(), item), listed.end()) << items.out;
+  }
+}
+
+// An XPS-path job's ticket carries the dialog's passcode as a device context's job's does: only
+// sealed with talmo-simple-1 where the device takes that seal (Model 33), else not at all (Model
+// 22); never in the clear, in the stream or the job's items.
+TEST_F(JobPrintPasscode, AnXpsPathJobsTicketCarriesTheAnsweredPasscodeOnlySealed) {
+  std::filesystem::path const answers =
+      Write("answers", std::string("passcode\t1017=") + kPasscode + "\t1019=" + kPasscode + "\tok\n");
+  struct Case {
+    char const* printer;
+    char const* model;
+    bool sealed;
+  } const cases[] = {{"Xps 33", "Talmo Model 33", true}, {"Xps 22", "Talmo Model 22", false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ASSERT_EQ(Tlmhost({"printer", "add", c.printer, "--model", c.model}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "data", "set", c.printer, "xBaseDriverCaps", "2804000000000000", "--type",
+                       "REG_BINARY", "--key", "PrinterDriverData"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Tlmhost({"devmode", "settings", c.printer, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+    auto const run = Tlmhost({"job", "print", c.printer, "--xps", "--answers", answers.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string const id = tlm::testing::PrintedJob(run.out);
+    ASSERT_FALSE(id.empty()) << run.out;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(id)));
+    std::string const stream = tlm::testing::ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::string const ticket = TicketOfStream(stream);
+    ASSERT_FALSE(ticket.empty()) << "the stream carries a job ticket";
+    if (c.sealed) {
+      EXPECT_EQ(QueryTicket(ticket, "string(/jotf/jotf-operation-attributes/job-password-encryption)"),
+                "talmo-simple-1")
+          << ticket;
+      std::string const password = QueryTicket(ticket, "string(/jotf/jotf-operation-attributes/job-password)");
+      EXPECT_EQ(password.size(), 2 * std::strlen(kPasscode)) << ticket;
+      EXPECT_EQ(UnsealSimple1(password), kPasscode) << "the device unseals the dialog's passcode";
+    } else {
+      EXPECT_EQ(QueryTicket(ticket, "count(//job-password)"), "0") << ticket;
+    }
+    EXPECT_FALSE(HoldsClear(stream, kPasscode, true)) << "the spool file";
+    auto const items = Tlmhost({"job", "items", c.printer, id});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    EXPECT_FALSE(HoldsClear(items.out, kPasscode, false)) << "the job's items";
   }
 }
 

@@ -45,12 +45,18 @@ TEST_F(ModelJotfCommand, WritesTheJobTicketOfTheCurrentSettingsInEachForm) {
                                 0),
             0u)
       << formatted.out;
-  EXPECT_NE(formatted.out.find("\r\n\t<job-template-attributes>\r\n\t\t<copies syntax=\"integer\">1</copies>"),
+  // The job's settings in the order of their names, each on a line of its own, indented.
+  EXPECT_NE(formatted.out.find("\r\n\t<job-template-attributes>\r\n\t\t<color-adjustment-set syntax=\"keyword\">"
+                               "automatic</color-adjustment-set>\r\n\t\t<color-effects-type syntax=\"keyword\">color"
+                               "</color-effects-type>\r\n\t\t<copies syntax=\"integer\">1</copies>\r\n"),
             std::string::npos)
       << formatted.out;
   TlmhostRun unformatted = Tlmhost({"model", "jotf", kPrinter, "--unformatted"});
   ASSERT_EQ(unformatted.exitCode, 0) << unformatted.err;
-  EXPECT_NE(unformatted.out.find("<job-template-attributes><copies syntax=\"integer\">1</copies>"), std::string::npos)
+  EXPECT_NE(unformatted.out.find("<job-template-attributes><color-adjustment-set syntax=\"keyword\">automatic"
+                                 "</color-adjustment-set><color-effects-type syntax=\"keyword\">color</color-effects-type>"
+                                 "<copies syntax=\"integer\">1</copies>"),
+            std::string::npos)
       << unformatted.out;
   TlmhostRun pjl = Tlmhost({"model", "jotf", kPrinter, "--pjl"});
   ASSERT_EQ(pjl.exitCode, 0) << pjl.err;

@@ -1,8 +1,9 @@
-// tlmhost model papers on a printer of the sample model (its host settings offering "media", the
-// paper name and origin, and a device address): the printer papers of a stock library as the
-// stock-library client leaves it, the user's papers changed a process at a time through a state
-// file, the used-in-job mark, OK writing the user's stock file (checked with xmllint), and wrong
-// uses that change and save nothing.
+// tlmhost model papers on a printer of Talmo Model 09, whose product data offers named papers
+// (its capabilities document lists "media", and the device has the productivity pack that the
+// papers by name need): the printer papers of a stock library as the stock-library client leaves
+// it for the device address the user entered in the printer's settings, the user's papers changed a process at a time through a state file, the used-in-job mark,
+// OK writing the user's stock file (checked with xmllint), and wrong uses that change and save
+// nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "SamplePrinterTest.h"
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "InstalledPackageTest.h"
 #include "TlmhostRun.h"
 
 namespace {
@@ -20,18 +22,17 @@ namespace fs = std::filesystem;
 using tlm::testing::Lines;
 using tlm::testing::TlmhostRun;
 
-class ModelPapersCommand : public tlm::testing::SamplePrinterTest {
+/// A sample model whose product data offers named papers.
+constexpr char kPapersModel[] = "Talmo Model 09";
+
+class ModelPapersCommand : public tlm::testing::InstalledPackageTest<> {
  protected:
+  static constexpr char const* kPrinter = kPapersModel;
+
   void SetUp() override {
-    SamplePrinterTest::SetUp();
+    InstalledPackageTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // What a device with a stock library would offer the job, which the host table stands in for.
-    std::ofstream(ProductFile("HostSettings.tsv"), std::ios::app)
-        << "media\tany\t\n"
-           "tlmd-use-media-by-name\tany\t\n"
-           "tlmd-media-or-media-key-name\tany\t\n"
-           "tlmd-named-paper-list-origin\tvalues:named-paper-printer,named-paper-user\t\n"
-           "tlmd-device-bidi-ip-address\tany\t10.1.2.3\n";
+    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
   }
   /// "model papers WORD PRINTER REST..."
   TlmhostRun Papers(std::string const& word, std::vector<std::string> rest) {
@@ -46,12 +47,20 @@ class ModelPapersCommand : public tlm::testing::SamplePrinterTest {
     return {};
   }
   std::string State() { return (m_root.Path() / "named papers.state").string(); }
+  /// The device's address, entered as a user does in the printer's own settings (a printer
+  /// properties session, applied): the printer's stock file is named after it.
+  void EnterDeviceAddress(std::string const& address) {
+    TlmhostRun const set = Tlmhost({"app", "settings", "set", kPrinter, "tlmd-device-bidi-ip-address=" + address,
+                                    "--session", "properties", "--apply"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+  }
 };
 
 }  // namespace
 
 // The printer papers come from the library the client fetched, in name order without case.
 TEST_F(ModelPapersCommand, ListsThePrinterPapersOfTheStockLibrary) {
+  EnterDeviceAddress("10.1.2.3");
   ASSERT_EQ(Papers("list", {}).exitCode, 0);  // makes the user's folder
   fs::path const folder = StockFolder();
   ASSERT_FALSE(folder.empty());
@@ -259,6 +268,7 @@ TEST_F(ModelPapersCommand, PaperNamesAreCheckedAndComparedAsThePapersCompare) {
 // A damaged printer stock file (the device's library as the client left it) is named with its
 // fault as the user's is, and the user's papers stay usable.
 TEST_F(ModelPapersCommand, ADamagedPrinterStockFileIsNamed) {
+  EnterDeviceAddress("10.1.2.3");
   ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
   fs::path const file = StockFolder() / "TlmPrinterStocks_10_1_2_3.vdp";
   std::string const library = tlm::testing::ReadWholeFile(fs::path(TLM_SOURCE_DIR) /

@@ -38,7 +38,9 @@ TEST_F(ModelPreferencesCommand, ChangesAreStoredByOkOnly) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Line(run.out, "tlmd-device-bidi-refresh-rate"), "5");
   EXPECT_EQ(Line(run.out, "tlmd-named-paper-list-preference"), "named-paper-printer");
-  EXPECT_EQ(Line(run.out, "passcode-mode"), "1");
+  // The printer prints secure and saved jobs, whose passcodes follow the same rules: one passcode
+  // serves both.
+  EXPECT_EQ(Line(run.out, "passcode-mode"), "4");
   std::string const shownUnits = Line(run.out, "tlmd-units");
   std::string const otherUnits = shownUnits == "drv-units-inches" ? "drv-units-millimeters" : "drv-units-inches";
 

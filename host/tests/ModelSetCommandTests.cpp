@@ -30,11 +30,12 @@ std::vector<std::string> Untraced(std::string const& text) {
 }
 
 // What a booklet brings about on the sample model: the common rows force two-sided printing on
-// the short edge, and the device interface's rule for two-sided printing turns off the colour
-// change on the document.
+// the short edge and leave the pages per sheet to the booklet (the page layout loses its value),
+// and the device interface's rule for two-sided printing turns off the colour change on the
+// document.
 std::vector<std::string> const kBookletLines = {
     "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing",
-    "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t",
+    "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t", "tlmd-page-layout\tAVTE_OPTION\tunspecified\t1-up\t",
     "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\tfalse\t"};
 
 class ModelSetCommand : public tlm::testing::SamplePrinterTest {};
@@ -123,7 +124,8 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "sides=one-sided", "--from-state", booklet});
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
   EXPECT_EQ(Lines(chosen.out), (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
-                                                         "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+                                                         "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t",
+                                                         "tlmd-page-layout\tAVTE_OPTION\tspecified\t1-up\t"}));
 }
 
 // A model from a state file is the model of the tables with the state's settings imported: its
@@ -156,7 +158,8 @@ TEST_F(ModelSetCommand, FromAStateTheDeviceConstraintsRunAsFromTheTables) {
   ASSERT_EQ(sides.exitCode, 0) << sides.err;
   EXPECT_EQ(Lines(sides.out),
             (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\ttwo-sided-long-edge\t2-Sided Printing",
-                                      "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+                                      "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t",
+                                      "tlmd-page-layout\tAVTE_OPTION\tspecified\t1-up\t"}));
   std::string bytes = tlm::testing::ReadWholeFile(booklet);
   ASSERT_GT(bytes.size(), 40u);
   bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
@@ -214,9 +217,12 @@ TEST_F(ModelSetCommand, TheJobTicketSwitchOffDisablesAndClearsTheJobFeatures) {
         "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}},
       {"tlmd-job-type",
        {"tlmd-job-type\t-\tdisabled\tcleared\t-\t" + typeText, "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
+        "tlmd-job-type\tsecure-print\tdisabled\t-\t-\t" + typeText,
+        "tlmd-job-type\tpersonal-saved-print\tdisabled\t-\t-\t" + typeText,
         "tlmd-job-type\tproof-print\tdisabled\t-\t-\t" + typeText,
         "tlmd-job-type\thold-job\tdisabled\t-\t-\t" + typeText},
        {"tlmd-job-type\t-\t-\t-\t-\t\t", "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
+        "tlmd-job-type\tsecure-print\t-\t-\t-\t\t", "tlmd-job-type\tpersonal-saved-print\t-\t-\t-\t\t",
         "tlmd-job-type\tproof-print\t-\t-\t-\t\t", "tlmd-job-type\thold-job\t-\t-\t-\t\t"}},
   };
   for (Case const& c : cases) {
@@ -401,10 +407,10 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"sides=one\tsided"}, 1, "unknown value 'one\\tsided' of sides"},
       {{"sides=one-sided\x1b[2J"}, 1, "unknown value 'one-sided\\x1B[2J' of sides"},
       {{"no\tpe=1"}, 1, "unknown feature 'no\\tpe' in 'no\\tpe'"},
-      // The sample model holds jobs and prints proofs but has no secure printing: the data model
-      // takes the secure job type out of what its table lists.
-      {{"tlmd-job-type=secure-print"}, 1,
-       "tlmd-job-type does not offer 'secure-print': the printer offers normal-print, proof-print, hold-job"},
+      // The sample model holds jobs, prints proofs, secure and saved jobs, but sends no faxes.
+      {{"tlmd-job-type=fax"}, 1,
+       "tlmd-job-type does not offer 'fax': the printer offers normal-print, secure-print, proof-print, "
+       "personal-saved-print, hold-job"},
       {{"tlmd-cbr-user-restricted=yes"}, 1, "tlmd-cbr-user-restricted takes true or false, not 'yes'"},
       {{"tlmd-cbr-user-restricted=true "}, 1,
        "tlmd-cbr-user-restricted takes a value without blanks around it, not 'true '"},
@@ -414,7 +420,11 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"copies=1"}, 0, ""},
       {{"copies=999"}, 0, "copies\tAVTE_INTEGER\tspecified\t999\t\n"},
       {{"copies=+7"}, 0, "copies\tAVTE_INTEGER\tspecified\t7\t\n"},
-      {{"tlmd-job-type=hold-job"}, 0, "tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type\n"},
+      // A held job is not saved: the save disposition loses its value.
+      {{"tlmd-job-type=hold-job"},
+       0,
+       "job-save-disposition\tAVTE_LISTOFATTRIBUTES\tunspecified\t\t\ntlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob "
+       "Type\n"},
   };
   fs::path const state = m_root.Path() / "refused.state";
   for (Case const& c : cases) {
@@ -507,7 +517,8 @@ TEST_F(ModelSetCommand, AChangeGoesFromOneStateToTheNext) {
       Tlmhost({"model", "set", kPrinter, "sides=one-sided", "--from-state", first, "--save-state", second});
   ASSERT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(Lines(next.out), (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
-                                                       "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+                                                       "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t",
+                                                       "tlmd-page-layout\tAVTE_OPTION\tspecified\t1-up\t"}));
   EXPECT_EQ(setting(second, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t");
   EXPECT_EQ(setting(first, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t");
 

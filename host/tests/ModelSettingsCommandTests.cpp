@@ -63,7 +63,11 @@ TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
   TlmhostRun current = Tlmhost({"model", "settings", kPrinter});
   ASSERT_EQ(current.exitCode, 0) << current.err;
   for (std::string const& line : Lines(current.out)) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
-  for (char const* line : {"copies\tAVTE_INTEGER\tspecified\t1\t", "sheet-collate\tAVTE_OPTION\tspecified\tcollated\t",
+  // The collation is the application's at the factory, which leaves the printer's own without a
+  // value; the DEVMODE's collation is collated.
+  for (char const* line : {"copies\tAVTE_INTEGER\tspecified\t1\t", "sheet-collate\tAVTE_OPTION\tunspecified\tcollated\t",
+                           "tlmd-collation-selection\tAVTE_OPTION\tspecified\tselected-application-collation\t",
+                           "tlmd-ms-collation\tAVTE_OPTION\tspecified\tcollated\t",
                            "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tcolor\tColor",
                            "sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
                            // The media handler's defaults: the host profile's paper locale is the

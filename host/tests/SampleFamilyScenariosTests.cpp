@@ -21,6 +21,7 @@ constexpr char kCavrel[] = "Talmo Model 22";
 constexpr char kOlvarin[] = "Talmo Model 33";
 constexpr char kMorvane[] = "Talmo Model 09";
 constexpr char kSorvik[] = "Talmo Model 32";
+constexpr char kSorvikHvf[] = "Talmo Model 31";  // the Sorvik with three trays and a high-volume finisher
 constexpr char kPendra[] = "Talmo Model 24";
 constexpr char kUndone[] = "tlmhost model set: the change was undone; the settings are as they were\n";
 constexpr char kMovedAgain[] =
@@ -31,7 +32,7 @@ class SampleFamilyScenarios : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
     ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    for (char const* model : {kCavrel, kOlvarin, kMorvane, kSorvik, kPendra})
+    for (char const* model : {kCavrel, kOlvarin, kMorvane, kSorvik, kSorvikHvf, kPendra})
       ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
   }
   TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
@@ -70,6 +71,10 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
        "stationery\n"},
       {kSorvik, {"sides=two-sided-long-edge", "media-col/media-type=cardstock"},
        "tlmhost model set: sides=two-sided-long-edge did not stand: Constraint (sorvik#F4) set it to one-sided\n"},
+      // Its third tray feeds only while the printer is configured with three trays.
+      {kSorvikHvf,
+       {"installable-options-actual-col/installable-input-paper-trays-actual=2-trays", "media-col/input-tray=tray-3"},
+       "tlmhost model set: media-col/input-tray=tray-3 did not stand: Constraint (sorvik#T1) set it to auto\n"},
       // A Pendra booklet is made of no transparencies.
       {kPendra, {"tlmd-booklet=true", "media-col/media-type=transparency"},
        "tlmhost model set: media-col/media-type=transparency did not stand: the data model's MediaHandler set it to "
@@ -112,7 +117,7 @@ TEST_F(SampleFamilyScenarios, AColourPresetSetsItsSliders) {
 }
 
 TEST_F(SampleFamilyScenarios, ABookletWithAFrontCoverPrintsOnTheShortEdge) {
-  for (char const* printer : {kCavrel, kOlvarin, kMorvane, kSorvik, kPendra}) {
+  for (char const* printer : {kCavrel, kOlvarin, kMorvane, kSorvik, kSorvikHvf, kPendra}) {
     SCOPED_TRACE(printer);
     TlmhostRun const run = Tlmhost({"model", "set", printer, "tlmd-booklet=true", "tlmd-cover-options=cover-front-only"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -138,6 +143,7 @@ TEST_F(SampleFamilyScenarios, EachPrinterListsItsTraysBinsAndFinishing) {
       {kMorvane, "auto,tray-1,tray-2,bypass-tray", "automatic,center-top,finisher-tray", "professional-mff"},
       {kSorvik, "auto,tray-1,tray-2,tray-3,tray-4,bypass-tray", "automatic,center-top,stacker,booklet-maker-bin",
        "office-finisher"},
+      {kSorvikHvf, "auto,tray-1,tray-2,tray-3,bypass-tray", "automatic,center-top,stacker", "hvf"},
       {kPendra, "auto,tray-1,tray-2,tray-3,bypass-tray", "automatic,top,side", "not-installed"},
   };
   for (Case const& c : cases) {

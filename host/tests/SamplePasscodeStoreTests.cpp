@@ -81,9 +81,10 @@ std::vector<std::string> Cells(std::string const& line) {
 TEST_F(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverShown) {
   for (Case const& sample : kCases) {
     SCOPED_TRACE(sample.queue);
-    if (&sample == &kCases[kFirstPerPrinter])
+    if (&sample == &kCases[kFirstPerPrinter]) {
       ASSERT_TRUE(User(u"PrinterDriver").StoreUserDataLongInRegistry(u"UserPreferenceVerticalFeature",
                                                                       u"PasscodeManagement", false, 1, true));
+    }
     ASSERT_EQ(Tlmhost({"printer", "add", sample.queue, "--model", sample.model}).exitCode, 0);
     ASSERT_TRUE(User(u"PrinterDriver")
                     .StoreUserDataBytesInRegistry(u"UserPreferenceVerticalFeature", sample.familyValue, false,

@@ -111,7 +111,6 @@ TEST_F(SampleRestrictions, EverySampleModelRunsTheDeviceRowsAndNoHostRows) {
     ASSERT_EQ(free.exitCode, 0) << free.err;
     EXPECT_EQ(ListedValue(free.out, "sheet-collate"), "uncollated") << free.out;
   }
-  // The Cavrel, Olvarin, Morvane and Pendra models make booklets (their product data say so), and
-  // so do the Sorvik models (their host table offers it).
+  // Every sample model makes booklets: its product data say so.
   EXPECT_EQ(booklets, 10u);
 }

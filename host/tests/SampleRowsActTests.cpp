@@ -85,58 +85,6 @@ std::set<std::string> NamedFeatures(std::string const& row) {
   return names;
 }
 
-class SampleRowsAct : public tlm::testing::InstalledPackageTest<> {};
-
-}  // namespace
-
-// The share of a model's listed rows it can act on: a row names only features the model offers.
-// A row of another model of the family, of a driver language the model has not, or one whose
-// feature the family's own rows take out of the model, cannot act; each is named.
-TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
-  // The least share of its listed rows each model acts on, in percent. The Morvane product is
-  // one PCL XL driver, whose own rows take its PostScript models' features out (darkness, the
-  // booklet's gutter and image order, pass-through), and Model 07 is its monochrome model, on
-  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act. Model 31
-  // is still described by its host table alone, which names a few dozen features: its rows
-  // barely act.
-  std::map<std::string, int> const least = {
-      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 80},
-      {"Talmo Model 33", 80}, {"Talmo Model 24", 80}, {"Talmo Model 25", 80}, {"Talmo Model 26", 80},
-      {"Talmo Model 07", 71}, {"Talmo Model 09", 82}};
-  std::vector<std::string> const models = SampleModels();
-  ASSERT_EQ(models.size(), least.size());
-  TlmhostRun const dictionary = Tlmhost({"dict", "capabilities"});
-  ASSERT_EQ(dictionary.exitCode, 0) << dictionary.err;
-  std::set<std::string> const featureLists = FeatureLists(dictionary.out);
-  for (std::string const& model : models) {
-    SCOPED_TRACE(model);
-    ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
-    TlmhostRun const capabilities = Tlmhost({"model", "settings", model, "--capabilities"});
-    ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
-    std::set<std::string> const offered = OfferedFeatures(capabilities.out, featureLists);
-    TlmhostRun const listing = Tlmhost({"model", "constraints", model});
-    ASSERT_EQ(listing.exitCode, 0) << listing.err;
-    std::vector<std::string> const rows = Lines(listing.out);
-    ASSERT_FALSE(rows.empty());
-    std::string idle;
-    std::size_t acting = 0;
-    for (std::string const& row : rows) {
-      std::string missing;
-      for (std::string const& name : NamedFeatures(row))
-        if (offered.count(name) == 0) missing += (missing.empty() ? "" : ",") + name;
-      if (missing.empty())
-        ++acting;
-      else
-        idle += "  " + row.substr(0, row.find('\t')) + " (" + missing + ")\n";
-    }
-    int const share = static_cast<int>(acting * 100 / rows.size());
-    RecordProperty(model, std::to_string(share) + "% of " + std::to_string(rows.size()));
-    EXPECT_GE(share, least.at(model)) << "rows the model cannot act on:\n" << idle;
-  }
-}
-
-namespace {
-
 /// One clause of a listed row: a setting's path, its operator and the values it names (value
 /// numbers, or true and false).
 struct Clause {
@@ -171,6 +119,143 @@ std::string ListedValue(std::vector<std::string> const& cells) {
   return cells.size() > 3 && cells[2] != "unspecified" ? cells[3] : "unspecified";
 }
 
+/// The keyword a row's value number stands for: true and false as they stand, 5001 as
+/// "unspecified", an unknown number as an empty text.
+std::string Keyword(std::map<std::string, std::string> const& names, std::string const& value) {
+  if (value == "true" || value == "false") return value;
+  if (value == "5001") return "unspecified";
+  auto const name = names.find(value);
+  return name == names.end() ? std::string() : name->second;
+}
+
+/// Whether a row's whole outcome is that the model lacks features, and it holds: every trigger
+/// clause is true at every value the printer supports for its setting (so the trigger is fixed
+/// true, its factory value included), every target clause asks a feature the printer does not
+/// offer to be unspecified, and the printer indeed has no value for it. Such a row holds at every
+/// setting the printer can take, and where its trigger's setting has a single value the engine
+/// satisfies it by taking the feature out of the capabilities: it acts on the model even though it
+/// names a feature the model lacks. A row that keeps the capabilities, or is a preference, does
+/// not take features out.
+bool TakesOutWhatTheModelLacks(std::string const& row, Printer const& printer, std::set<std::string> const& offered,
+                               std::map<std::string, std::string> const& names) {
+  std::vector<std::string> const cells = Split(row, '\t');
+  std::vector<Clause> trigger, target;
+  if (cells.size() < 4 || !Clauses(cells[1], trigger) || !Clauses(cells[2], target)) return false;
+  if (cells[3].rfind("type=- ", 0) != 0 || cells[3].find("CRE_PREVENT_CAPABILITY_REMOVAL") != std::string::npos)
+    return false;
+  for (Clause const& clause : trigger) {
+    auto const supported = printer.supported.find(clause.path);
+    auto const factory = printer.settings.find(clause.path);
+    if (supported == printer.supported.end() || factory == printer.settings.end()) return false;
+    std::vector<std::string> values = supported->second;
+    values.push_back(factory->second);
+    for (std::string const& value : values) {
+      bool named = false;
+      for (std::string const& number : clause.values) named = named || Keyword(names, number) == value;
+      if (named != (clause.op == "=")) return false;
+    }
+  }
+  for (Clause const& clause : target) {
+    std::string const feature = clause.path.substr(clause.path.rfind('/') + 1);
+    auto const setting = printer.settings.find(clause.path);
+    if (clause.op != "=" || clause.values != std::vector<std::string>{"5001"} || offered.count(feature) != 0 ||
+        (setting != printer.settings.end() && setting->second != "unspecified"))
+      return false;
+  }
+  return true;
+}
+
+/// What `model settings` lists of a printer: the supported values of each setting (from its
+/// capabilities) and each setting's factory value.
+template <class Run>
+Printer ReadPrinter(Run const& tlmhost, std::string const& model) {
+  Printer printer;
+  for (std::string const& line : Lines(tlmhost({"model", "settings", model, "--capabilities"}).out)) {
+    std::vector<std::string> const cells = Split(line, '\t');
+    if (cells.size() > 3 && cells[0].size() > 10 && cells[0].compare(cells[0].size() - 10, 10, "-supported") == 0)
+      printer.supported[cells[0].substr(0, cells[0].size() - 10)] = Split(cells[3], ',');
+  }
+  for (std::string const& line : Lines(tlmhost({"model", "settings", model}).out)) {
+    std::vector<std::string> const cells = Split(line, '\t');
+    if (!cells.empty()) printer.settings[cells[0]] = ListedValue(cells);
+  }
+  return printer;
+}
+
+/// The value dictionary's keywords by value number.
+template <class Run>
+std::map<std::string, std::string> ValueNames(Run const& tlmhost) {
+  std::map<std::string, std::string> names;
+  for (std::string const& line : Lines(tlmhost({"dict", "values"}).out)) {
+    std::vector<std::string> const cells = Split(line, '\t');
+    if (cells.size() > 4) names[cells[1]] = cells[4];
+  }
+  return names;
+}
+
+class SampleRowsAct : public tlm::testing::InstalledPackageTest<> {};
+
+}  // namespace
+
+// The share of a model's listed rows it acts on: a row names only features the model offers, or
+// its whole outcome is that the model lacks a feature, and that holds: its trigger is true at
+// every value the printer can be set to (a PCL XL driver is never PostScript, a monochrome
+// printer's colour is always grey) and each feature its target asks to be unspecified is indeed
+// neither offered nor set. Such a row is the one that takes the feature out. A row of another
+// model of the family, of a driver language the model has not, or one that depends on a feature
+// the model lacks, cannot act; each is named.
+TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
+  // The least share of its listed rows each model acts on, in percent. The Morvane product is
+  // one PCL XL driver: the rows that follow from its PostScript models' darkness cannot act on
+  // it, and on Model 07, its monochrome model, neither can the family's colour rows that follow
+  // from a colour setting (trap widths, highlight colours, colour access).
+  std::map<std::string, int> const least = {
+      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 80}, {"Talmo Model 32", 80},
+      {"Talmo Model 33", 80}, {"Talmo Model 24", 80}, {"Talmo Model 25", 80}, {"Talmo Model 26", 80},
+      {"Talmo Model 07", 80}, {"Talmo Model 09", 85}};
+  std::vector<std::string> const models = SampleModels();
+  ASSERT_EQ(models.size(), least.size());
+  TlmhostRun const dictionary = Tlmhost({"dict", "capabilities"});
+  ASSERT_EQ(dictionary.exitCode, 0) << dictionary.err;
+  std::set<std::string> const featureLists = FeatureLists(dictionary.out);
+  auto const tlmhost = [this](std::vector<std::string> args) { return Tlmhost(std::move(args)); };
+  std::map<std::string, std::string> const names = ValueNames(tlmhost);
+  ASSERT_FALSE(names.empty());
+  for (std::string const& model : models) {
+    SCOPED_TRACE(model);
+    ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+    TlmhostRun const capabilities = Tlmhost({"model", "settings", model, "--capabilities"});
+    ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
+    std::set<std::string> const offered = OfferedFeatures(capabilities.out, featureLists);
+    TlmhostRun const listing = Tlmhost({"model", "constraints", model});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::vector<std::string> const rows = Lines(listing.out);
+    ASSERT_FALSE(rows.empty());
+    Printer const printer = ReadPrinter(tlmhost, model);
+    std::string idle, takingOut;
+    std::size_t acting = 0;
+    for (std::string const& row : rows) {
+      std::string missing;
+      for (std::string const& name : NamedFeatures(row))
+        if (offered.count(name) == 0) missing += (missing.empty() ? "" : ",") + name;
+      if (missing.empty()) {
+        ++acting;
+      } else if (TakesOutWhatTheModelLacks(row, printer, offered, names)) {
+        ++acting;
+        takingOut += " " + row.substr(0, row.find('\t'));
+      } else {
+        idle += "  " + row.substr(0, row.find('\t')) + " (" + missing + ")\n";
+      }
+    }
+    int const share = static_cast<int>(acting * 100 / rows.size());
+    RecordProperty(model, std::to_string(share) + "% of " + std::to_string(rows.size()) +
+                              "; acting by what the model lacks:" + takingOut);
+    EXPECT_GE(share, least.at(model)) << "rows the model cannot act on:\n" << idle;
+  }
+}
+
+namespace {
+
 /// What walking one model's rows found.
 struct Walk {
   std::size_t walked = 0, held = 0;
@@ -183,12 +268,7 @@ struct Walk {
 Walk WalkRows(std::filesystem::path const& dir, std::string const& model, std::vector<std::string> const& rows,
               Printer const& printer, std::map<std::string, std::string> const& names) {
   Walk walk;
-  auto keyword = [&names](std::string const& value) {
-    if (value == "true" || value == "false") return value;
-    if (value == "5001") return std::string("unspecified");
-    auto const name = names.find(value);
-    return name == names.end() ? std::string() : name->second;
-  };
+  auto keyword = [&names](std::string const& value) { return Keyword(names, value); };
   auto offers = [&printer](std::string const& path, std::string const& value) {
     auto const values = printer.supported.find(path);
     if (value == "true" || value == "false") return printer.settings.count(path) != 0;
@@ -288,13 +368,9 @@ TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
   // and its hundreds of runs outlast the test's limit under ThreadSanitizer.
   GTEST_SKIP() << "the row walk runs in the builds without ThreadSanitizer";
 #endif
-  TlmhostRun const dictionary = Tlmhost({"dict", "values"});
-  ASSERT_EQ(dictionary.exitCode, 0);
-  std::map<std::string, std::string> names;  // value number -> keyword
-  for (std::string const& line : Lines(dictionary.out)) {
-    std::vector<std::string> const cells = Split(line, '\t');
-    if (cells.size() > 4) names[cells[1]] = cells[4];
-  }
+  auto const tlmhost = [this](std::vector<std::string> args) { return Tlmhost(std::move(args)); };
+  std::map<std::string, std::string> const names = ValueNames(tlmhost);
+  ASSERT_FALSE(names.empty());
   std::vector<std::string> const models = SampleModels();
   std::vector<std::vector<std::string>> rows(models.size());
   std::vector<Printer> printers(models.size());
@@ -304,15 +380,7 @@ TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
     TlmhostRun const listing = Tlmhost({"model", "constraints", model});
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
     rows[i] = Lines(listing.out);
-    for (std::string const& line : Lines(Tlmhost({"model", "settings", model, "--capabilities"}).out)) {
-      std::vector<std::string> const cells = Split(line, '\t');
-      if (cells.size() > 3 && cells[0].size() > 10 && cells[0].compare(cells[0].size() - 10, 10, "-supported") == 0)
-        printers[i].supported[cells[0].substr(0, cells[0].size() - 10)] = Split(cells[3], ',');
-    }
-    for (std::string const& line : Lines(Tlmhost({"model", "settings", model}).out)) {
-      std::vector<std::string> const cells = Split(line, '\t');
-      if (!cells.empty()) printers[i].settings[cells[0]] = ListedValue(cells);
-    }
+    printers[i] = ReadPrinter(tlmhost, model);
   }
   std::vector<Walk> walks(models.size());
   std::vector<std::thread> walkers;
@@ -331,8 +399,7 @@ TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
     Walk const& walk = walks[i];
     RecordProperty(models[i], std::to_string(walk.held) + " of " + std::to_string(walk.walked) +
                                   " walked rows hold; cannot act:" + walk.idle);
-    // Model 31 is still described by its host table alone: few of its rows can act.
-    EXPECT_GT(walk.walked, models[i] == "Talmo Model 31" ? 5u : 20u);
+    EXPECT_GT(walk.walked, 20u);
     EXPECT_EQ(walk.held, walk.walked) << "rows whose target did not hold:\n" << walk.failed;
   }
 }

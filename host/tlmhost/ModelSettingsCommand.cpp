@@ -36,6 +36,7 @@
 #include "SettingId.h"
 #include "ShownText.h"
 #include "Settings.h"
+#include "StoredDeviceSettings.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "TextResourceLoader.h"
@@ -295,6 +296,9 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
     model.name = std::make_unique<PrinterNameSource>(queue);
     sources.push_back(model.name.get());
     sources.push_back(model.host.get());
+    // The printer's own settings that the user stored, under what the later sources set.
+    model.stored = std::make_unique<StoredDeviceSettingsSource>(model.printer->Get());
+    sources.push_back(model.stored.get());
     // The DEVMODE commands offer the user's watermarks, as the plug-in lists them, before the
     // DEVMODE that may choose one.
     bool const withDevmode = devmode != ModelDevmode::Kept;

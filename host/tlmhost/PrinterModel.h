@@ -41,6 +41,8 @@ struct PrinterModel {
   std::unique_ptr<ProductSettingsSource> host;
   /// The printer's queue name as the model's `tlmd-printer-name`, a data source of the model.
   std::unique_ptr<PrinterNameSource> name;
+  /// The printer's stored device settings, a data source of the model.
+  std::unique_ptr<DataSource> stored;
   /// The user's watermarks as the values of "tlmd-watermark", a data source of the model.
   std::unique_ptr<WatermarkVerticalFeature> watermark;
   /// The printer's device interface, a data source of the model; none in a model built from a

@@ -1,6 +1,7 @@
 // The XPS document writer's rendering side, played by the host: the stream of a job printed
 // through the XPS print path, in the printer's language, from the settings of the application's
 // print ticket (its DEVMODE snapshot), else the printer's own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -93,11 +94,17 @@ extern "C" DWORD TlmhostWriteXpsJobStream(HANDLE printer, char16_t const* name, 
   if (devmode.empty()) devmode = PrinterDevmode(printer, name ? name : u"");
   BaseDriverKind const& kind = postScript ? BaseDriverKind::PostScript() : BaseDriverKind::Pcl();
   JobSettings const settings = JobSettings::FromDevmode(kind, devmode.data(), devmode.size()).value_or(JobSettings{});
+  // The passcode the plug-in handed the job at its start, for the ticket to seal; wiped after.
+  std::vector<BYTE> item = JobListRegistry::Instance().KeptItem(printer, JobTicket::kPasscodeItem);
+  std::u16string passcode = JobTicket::PasscodeOfItem(item.data(), item.size());
+  std::fill(item.begin(), item.end(), BYTE{0});
+  std::string const jobTicket =
+      JobTicket::OfDevmode(printer, devmode.data(), devmode.size(),
+                           postScript ? JobTicket::Form::kPostScript : JobTicket::Form::kPjl, passcode);
+  std::fill(passcode.begin(), passcode.end(), u'\0');
   for (std::string const& piece :
        DocumentWriterStream(postScript ? DocumentLanguage::kPostScript : DocumentLanguage::kPclXl, settings,
-                            DpiOf(devmode), static_cast<DWORD>(pages), PclXlClass{},
-                            JobTicket::OfDevmode(printer, devmode.data(), devmode.size(),
-                                                 postScript ? JobTicket::Form::kPostScript : JobTicket::Form::kPjl))) {
+                            DpiOf(devmode), static_cast<DWORD>(pages), PclXlClass{}, jobTicket)) {
     DWORD written = 0;
     if (!WritePrinter(printer, const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written) ||
         written != piece.size())

@@ -14,6 +14,7 @@
 
 #include "kernel/NameSearch.h"
 #include "kernel/UnloadGate.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
@@ -129,8 +130,10 @@ void Remember(void* handle, const std::string& path, unsigned addedReferences) {
   const bool program = handle == ProgramHandle();
   Module known;
   const bool named = Lookup(handle, known) && known.path == path && !known.windowsName.empty();
-  // Mapped outside the lock, and only for a module not named yet.
-  const std::u16string name = program || named || path.empty() ? known.windowsName : UnmapPath(fs::path(path));
+  // Mapped outside the lock, and only for a module not named yet. Before the process has a system
+  // root no name is fixed (mapping one would make the root): the first GetModuleFileNameW names it.
+  const bool mapped = !program && !named && !path.empty() && SystemRoot::InUse();
+  const std::u16string name = mapped ? UnmapPath(fs::path(path)) : known.windowsName;
   Modules& m = TheModules();
   std::lock_guard<std::mutex> guard(m.lock);
   Module& module = m.byHandle[handle];
@@ -139,6 +142,14 @@ void Remember(void* handle, const std::string& path, unsigned addedReferences) {
     module.path = path;
   }
   module.references += addedReferences;
+}
+
+// Fixes the Windows name of a module met before the process had a system root, at its first ask.
+void KeepWindowsName(void* handle, const std::u16string& name) {
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  auto const module = m.byHandle.find(handle);
+  if (module != m.byHandle.end() && module->second.windowsName.empty()) module->second.windowsName = name;
 }
 
 // The Windows name the module was first met under; empty for the program and unknown handles.
@@ -473,7 +484,10 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     return 0;
   }
   std::u16string name = handle == ProgramHandle() ? std::u16string() : WindowsNameOf(handle);
-  if (name.empty()) name = UnmapPath(fs::path(ProgramFileName(handle, hold.Path())));
+  if (name.empty()) {
+    name = UnmapPath(fs::path(ProgramFileName(handle, hold.Path())));
+    if (handle != ProgramHandle()) KeepWindowsName(handle, name);
+  }
   if (!lpFilename || nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

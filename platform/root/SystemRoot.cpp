@@ -328,6 +328,12 @@ void SystemRoot::Use(const fs::path& root) {
 
 std::uint64_t SystemRoot::Generation() { return State().generation.load(); }
 
+bool SystemRoot::InUse() {
+  RootState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.path.has_value();
+}
+
 std::string HostProfile::Get(std::string_view section, std::string_view key, std::string_view fallback) {
   ProfileCache& cache = Cache();
   std::lock_guard<std::mutex> guard(cache.lock);

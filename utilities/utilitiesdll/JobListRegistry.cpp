@@ -74,6 +74,15 @@ void JobListRegistry::NoteRemoved(JobDataRecord const& record) {
   if (it != kept_.end()) it->second = record.items;
 }
 
+std::vector<BYTE> JobListRegistry::KeptItem(HANDLE key, std::int32_t id) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = kept_.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == kept_.end()) return {};
+  for (JobDataItem const& item : it->second)
+    if (item.id == id) return item.bytes;
+  return {};
+}
+
 std::vector<JobDataItem> JobListRegistry::TakeKept(HANDLE key) {
   std::lock_guard<std::mutex> guard(lock_);
   auto it = kept_.find(reinterpret_cast<std::uintptr_t>(key));

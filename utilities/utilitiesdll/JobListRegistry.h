@@ -68,6 +68,8 @@ class JobListRegistry {
   /// The items of the key's last record that left its list since Keep (none when none did); the
   /// key is no longer kept.
   std::vector<JobDataItem> TakeKept(HANDLE key);
+  /// A copy of the item `id` among the key's kept items, which stay kept; empty when none.
+  std::vector<BYTE> KeptItem(HANDLE key, std::int32_t id) const;
 
  private:
   struct Entry {

@@ -1,7 +1,8 @@
 // TraditionalWorkflow: the workflow engine's object. A stand-in for what the plug-in calls: it
 // builds the printer's data model from the provider's data sources and the printer's device
-// interface and writes the DEVMODE through the plug-in's feature manager; it shows no settings UI,
-// adds no property-sheet page and writes nothing to the registry.
+// interface (with the printer's stored device settings) and writes the DEVMODE through the plug-in's
+// feature manager, and the model's device settings into the printer's; it shows no settings UI
+// and adds no property-sheet page.
 #pragma once
 
 #include <memory>
@@ -12,8 +13,10 @@
 
 class DataSource;
 class DeviceInterface;
+class StringCapability;
 class PrinterNameSource;
 class ProductSettingsSource;
+class StoredDeviceSettingsSource;
 
 class TraditionalWorkflow : public WorkflowBase {
  public:
@@ -35,19 +38,29 @@ class TraditionalWorkflow : public WorkflowBase {
   INT GetWorkFlowType() override { return 1; }
   ProductStringLoader* GetProductStringLoader() override;
   ProductData* GetProductDataObj() override;
-  BOOL GetIntegerValueFromDevmode(DEVMODEW const*, INT, LONG&) override { return FALSE; }
-  BOOL GetStringValueFromDevmode(DEVMODEW const*, INT, LPWSTR, DWORD) override { return FALSE; }
+  /// Items 2 and 3 (the secure-print passcode's shortest and longest length) and 5 and 6 (the
+  /// saved job's), from the printer's data model; FALSE for another item or a passcode the
+  /// printer does not take.
+  BOOL GetIntegerValueFromDevmode(DEVMODEW const*, INT item, LONG& value) override;
+  /// Items 4 and 7: the characters of the secure-print and of the saved job's passcode; FALSE
+  /// also when they do not fit `count` units with their end.
+  BOOL GetStringValueFromDevmode(DEVMODEW const*, INT item, LPWSTR text, DWORD count) override;
   HRESULT NotImplemented(PVOID) override { return E_NOTIMPL; }
   void InstantiateDatamodel(INT mode, INT type) override;
   void LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, INT mode, INT flags) override;
   BOOL UpdatePublicAndPrivateDevmodeWithDataModelData() override;
-  BOOL UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) override { return TRUE; }
+  BOOL UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) override;
   void SetDevmode(DEVMODEW* devmode) override { m_devmode = devmode; }
   BOOL LoadCommonlyUsedFeaturesFromXmlConfigFile() override { return TRUE; }
   DataSourceProvider* GetDevmodeReader() override { return m_pDataSourceProvider; }
   DataModelManager* GetDataModelManager() override { return m_manager.get(); }
 
  private:
+  /// The string capabilities of the secure-print (or the saved job's) passcode in the printer's
+  /// data model, made and populated when there is none yet (no DEVMODE is written); null when
+  /// the printer does not take the passcode or its model cannot be made.
+  std::unique_ptr<StringCapability const> PasscodeCapability(bool savedJob);
+
   HANDLE m_printer = nullptr;
   CXString m_printerName;
   INT m_uiMode = 0;
@@ -61,6 +74,7 @@ class TraditionalWorkflow : public WorkflowBase {
   // settings table and the strings.
   std::unique_ptr<DeviceInterface> m_device;
   std::unique_ptr<PrinterNameSource> m_printerNameSource;
+  std::unique_ptr<StoredDeviceSettingsSource> m_storedSettings;
   std::unique_ptr<ProductSettingsSource> m_settingsTable;
   std::unique_ptr<DataModelManager> m_manager;
 };

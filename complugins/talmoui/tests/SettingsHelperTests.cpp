@@ -255,27 +255,26 @@ class InstalledSettingsHelperTest : public ::testing::Test {
     if (factory_) static_cast<IClassFactory*>(factory_)->Release();
   }
   tlm::testing::TlmhostRun Tlmhost(std::vector<std::string> args) { return RunTlmhost(m_root.Path(), std::move(args)); }
+  /// The stapling printer's document offers colour effects (colour, grayscale) and says it is a
+  /// colour device (without colour support the device's own rows keep a PCL job monochrome); the
+  /// finishing list is added to it.
   void OfferFinishingsAndColourEffects() {
     std::filesystem::path const file = m_root.Path() / kDriverFolder / "tlmQKAVKq/V5.0/QKAV/Model31.vcdl";
     std::string text = tlm::testing::ReadWholeFile(file);
     std::string const features = "<value syntax=\"keyword\">copies</value>";
     std::string const values = "    <print-quality-level syntax=\"1setOf\" type=\"values\">";
-    // A printer with colour effects is a colour device: without colour support the device's own
-    // rows keep a PCL job monochrome.
-    std::string const defaults = "  </default-settings-attributes>";
     ASSERT_NE(text.find(features), std::string::npos);
     ASSERT_NE(text.find(values), std::string::npos);
-    ASSERT_NE(text.find(defaults), std::string::npos);
-    text.replace(text.find(defaults), 0, "    <color-supported syntax=\"boolean\">true</color-supported>\n");
-    text.replace(text.find(features), features.size(),
-                 features + "<value syntax=\"keyword\">finishings</value><value syntax=\"keyword\">color-effects-type</value>"
-                            "<value syntax=\"keyword\">color-supported</value>");
+    for (std::string const listed : {"<value syntax=\"keyword\">color-effects-type</value>",
+                                     "<value syntax=\"keyword\">color-supported</value>",
+                                     "<color-effects-type syntax=\"1setOf\" type=\"values\">",
+                                     "<color-supported syntax=\"boolean\">true</color-supported>"})
+      ASSERT_NE(text.find(listed), std::string::npos) << listed;
+    text.replace(text.find(features), features.size(), features + "<value syntax=\"keyword\">finishings</value>");
     text.replace(text.find(values), 0,
                  "    <finishings syntax=\"1setOf\" type=\"values\"><value syntax=\"enum\">3</value>"
                  "<value syntax=\"enum\">20</value><value syntax=\"enum\">28</value><value syntax=\"enum\">93</value>"
-                 "</finishings>\n    <color-effects-type syntax=\"1setOf\" type=\"values\">"
-                 "<value syntax=\"keyword\">color</value><value syntax=\"keyword\">monochrome-grayscale</value>"
-                 "</color-effects-type>\n");
+                 "</finishings>\n");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   }
   /// The plain printer's capabilities document without its colour features (the colour

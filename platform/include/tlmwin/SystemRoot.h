@@ -17,6 +17,8 @@ class SystemRoot {
   static void Use(const std::filesystem::path& root);
   /// Counts changes of the root, so that state kept for one root can tell it is stale.
   static std::uint64_t Generation();
+  /// Whether the process has a root yet (Path or Use gave it one); asks nothing of the disk.
+  static bool InUse();
   /// Creates the folders and the default host profile of `root` where they are missing.
   static void Create(const std::filesystem::path& root);
 };

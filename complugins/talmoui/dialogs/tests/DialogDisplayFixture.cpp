@@ -2,6 +2,7 @@
 // and procedure) runs on the platform's window layer, and this program shows the dialog's window
 // tree as GTK widgets, kept in step with it, so that AT-SPI reads its texts and plays the user.
 // Usage: printtimedialogs_display_fixture passcode|accounting|warning [text library]
+//        printtimedialogs_display_fixture passcode-lengths <shortest> <longest>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,18 +235,27 @@ int main(int argc, char** argv) {
     std::fputs("usage: printtimedialogs_display_fixture passcode|accounting|warning [text library]\n", stderr);
     return 2;
   }
-  if (!BindTexts(argc > 2 ? argv[2] : "libtlmtxtKq.so")) {
+  std::string const which = argv[1];
+  bool const lengths = which == "passcode-lengths";
+  if (lengths && argc != 4) {
+    std::fputs("usage: printtimedialogs_display_fixture passcode-lengths <shortest> <longest>\n", stderr);
+    return 2;
+  }
+  if (!BindTexts(argc > 2 && !lengths ? argv[2] : "libtlmtxtKq.so")) {
     std::fputs("printtimedialogs_display_fixture: the text library cannot be loaded\n", stderr);
     return 2;
   }
   auto boxes = std::make_shared<tlm::platform::RecordingMessageBoxHost>();
   tlm::platform::SetMessageBoxHost(boxes);
   tlm::platform::SetDialogHook(&Present);
-  std::string const which = argv[1];
   std::string answer;
-  if (which == "passcode") {
+  if (which == "passcode" || lengths) {
     SecurePrintPasscodeValues values;
     values.userName = u"anna";
+    if (lengths) {
+      values.minimumLength = std::atoi(argv[2]);
+      values.maximumLength = std::atoi(argv[3]);
+    }
     bool const ok = ShowSecurePrintPasscodeDialog(nullptr, values);
     answer = std::string(ok ? "ok" : "cancelled") + " passcode " + Utf8(std::u16string(values.passcode));
   } else if (which == "accounting") {

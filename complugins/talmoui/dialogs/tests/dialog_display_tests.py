@@ -14,7 +14,8 @@ import time
 
 SKIP = 77
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
-CASES = ("passcode", "german", "accounting", "warning")
+CASES = ("passcode", "german", "accounting", "warning", "lengths")
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", ".."))
 
 
 class StackHome:
@@ -62,7 +63,7 @@ def outer(bin_dir, case):
 class Dialog:
     """The fixture showing one dialog, and its widgets on the AT-SPI bus."""
 
-    def __init__(self, bin_dir, which, library=None):
+    def __init__(self, bin_dir, which, library=None, args=()):
         import gi
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi
@@ -70,8 +71,9 @@ class Dialog:
         env = dict(os.environ, GTK_THEME="Adwaita", G_DEBUG="fatal-criticals")
         env.pop("NO_AT_BRIDGE", None)
         os.makedirs(env["TLM_ROOT"], exist_ok=True)
-        args = [os.path.join(bin_dir, "printtimedialogs_display_fixture"), which] + ([library] if library else [])
-        self.process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, text=True)
+        command = [os.path.join(bin_dir, "printtimedialogs_display_fixture"), which] + \
+            ([library] if library else []) + list(args)
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, text=True)
         self.app = self.wait(self.find_app, "the dialog's program on the AT-SPI bus")
         self.frame = self.wait(lambda: self.app.get_child_at_index(0) if self.app.get_child_count() else None,
                                "the dialog's window")
@@ -168,6 +170,52 @@ def case_passcode(bin_dir):
     d.until(lambda: d.sensitive(1), "OK with two equal passcodes")
     d.click(1)
     expect(d.answer(), ["ok passcode 1234"], "the answer")
+
+
+def english_text(ident, *numbers):
+    """The English text `ident` of the driver's text table, its %d filled in with `numbers`."""
+    with open(os.path.join(SOURCE, "data", "text", "en-us", "tlmtxt.tsv"), encoding="utf-8") as table:
+        for line in table:
+            cells = line.rstrip("\n").split("\t")
+            if len(cells) >= 2 and cells[0] == str(ident):
+                return cells[1] % numbers
+    raise AssertionError("no text %d in the table" % ident)
+
+
+def passcode_lengths(model_file):
+    """The shortest and longest secure-print passcode a sample model's capabilities give."""
+    import xml.etree.ElementTree as ElementTree
+    for node in ElementTree.parse(os.path.join(SOURCE, "data", "products", *model_file)).iter("job-password"):
+        if node.get("type") == "range":
+            return int(node.find("lower-bound").text), int(node.find("upper-bound").text)
+    raise AssertionError("no passcode lengths in %s" % "/".join(model_file))
+
+
+def case_lengths(bin_dir):
+    # The lengths of a sample model whose passcode is not of one length: the hint gives both.
+    shortest, longest = passcode_lengths(("QKBD", "V5.0", "QKBD", "Model33.vcdl"))
+    if shortest == longest:
+        raise AssertionError("the sample model's passcode has one length: %d" % shortest)
+    d = Dialog(bin_dir, "passcode-lengths", args=(str(shortest), str(longest)))
+    hint = english_text(11295, shortest, longest)
+    for ident in (1023, 1024):
+        expect(d.name(ident), hint, "the length hint of control %d" % ident)
+    digits = "9317619284020000"[:longest + 1]
+    d.type(1017, digits)
+    d.until(lambda: d.length(1017) == longest, "the passcode at its longest, the digit beyond refused")
+    d.type(1019, digits[:shortest - 1])
+    d.until(lambda: d.length(1019) == shortest - 1, "a confirmation one short of the shortest")
+    d.control(1017).get_editable_text_iface().delete_text(shortest - 1, longest)
+    d.until(lambda: d.length(1017) == shortest - 1, "the passcode one short of the shortest")
+    d.until(lambda: d.sensitive(1), "OK with two equal passcodes")
+    d.click(1)  # too short: warned about, the dialog stays
+    d.type(1017, digits[shortest - 1:longest])
+    d.type(1019, digits[shortest - 1:longest])
+    d.until(lambda: d.length(1019) == longest, "the confirmation at its longest")
+    d.until(lambda: d.sensitive(1), "OK with two equal passcodes")
+    d.click(1)
+    expect(d.answer(), ["box %s: %s" % (english_text(10107), english_text(11299, shortest, longest)),
+                        "ok passcode " + digits[:longest]], "the answer")
 
 
 def case_german(bin_dir):

@@ -313,16 +313,17 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
     std::function<long long()> answer;
     long long expected;
   } const cases[] = {
-      // The engine: no page, no UI, no registry write, nothing read from a DEVMODE.
+      // The engine: no page, no UI, no registry write; of a DEVMODE's items only the passcodes'
+      // limits, which come from the printer's model.
       {"DocumentPropertySheets", [&] { return engine->DocumentPropertySheets(nullptr, 0); }, 1},
       {"DevicePropertySheets", [&] { return engine->DevicePropertySheets(nullptr, 0); }, 1},
       {"DoNothing", [&] { return engine->DoNothing(printer.Admin(), 1, 2); }, 0},
       {"RunSettingsUI", [&] { return engine->RunSettingsUI(printer.Admin(), &devmode, nullptr, nullptr); }, TRUE},
       {"CreateUIManager", [&] { return engine->CreateUIManager(1); }, TRUE},
       {"GetWorkFlowType", [&] { return engine->GetWorkFlowType(); }, 1},
-      {"GetIntegerValueFromDevmode", [&] { return engine->GetIntegerValueFromDevmode(&devmode, 3, number); }, FALSE},
+      {"GetIntegerValueFromDevmode", [&] { return engine->GetIntegerValueFromDevmode(&devmode, 9, number); }, FALSE},
       {"  ... leaves the value", [&] { return number; }, 7},
-      {"GetStringValueFromDevmode", [&] { return engine->GetStringValueFromDevmode(&devmode, 3, text, 8); }, FALSE},
+      {"GetStringValueFromDevmode", [&] { return engine->GetStringValueFromDevmode(&devmode, 9, text, 8); }, FALSE},
       {"NotImplemented", [&] { return engine->NotImplemented(&devmode); }, E_NOTIMPL},
       {"UpdateRegistryWithDataModelData", [&] { return engine->UpdateRegistryWithDataModelData(nullptr, nullptr, nullptr); }, TRUE},
       {"UpdatePublicAndPrivateDevmode without a model",
@@ -330,6 +331,12 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
       {"LoadCommonlyUsedFeaturesFromXmlConfigFile", [&] { return engine->LoadCommonlyUsedFeaturesFromXmlConfigFile(); }, TRUE},
       {"GetDevmodeReader of an object made with 0", [&] { return engine->GetDevmodeReader() != nullptr; }, 0},
       {"GetDataModelManager before InstantiateDatamodel", [&] { return engine->GetDataModelManager() != nullptr; }, 0},
+      // A passcode's limits of a printer whose model takes no passcode: none.
+      {"GetIntegerValueFromDevmode, the longest passcode",
+       [&] { return engine->GetIntegerValueFromDevmode(&devmode, 3, number); }, FALSE},
+      {"  ... leaves the value", [&] { return number; }, 7},
+      {"GetStringValueFromDevmode, the passcode's characters",
+       [&] { return engine->GetStringValueFromDevmode(&devmode, 4, text, 8); }, FALSE},
       // The print features: without a data model no accounting system and no passcode job, so
       // every job is accepted without a dialog, even where nobody could answer one.
       {"accounting DoJobStartCheck",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "JobTicket.h"
 #include "PostScriptPageStream.h"
@@ -12,6 +13,35 @@ namespace {
 
 using JobTicket::Form;
 using namespace std::string_literals;
+
+// The passcode item as the plug-in hands it, or as a damaged or hostile list holds it: read up
+// to its end, never beyond its bytes nor beyond the longest passcode a job takes.
+TEST(JobTicket, APasscodeItemIsReadToItsEndAndNoFurther) {
+  auto units = [](std::u16string const& text, bool ended) {
+    std::vector<BYTE> bytes;
+    for (char16_t unit : text) bytes.insert(bytes.end(), {static_cast<BYTE>(unit & 0xFF), static_cast<BYTE>(unit >> 8)});
+    if (ended) bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+  };
+  std::vector<BYTE> odd = units(u"4711", false);
+  odd.push_back('9');
+  struct Case {
+    char const* what;
+    std::vector<BYTE> bytes;
+    std::u16string passcode;
+  } const cases[] = {
+      {"ended", units(u"931761928402", true), u"931761928402"},
+      {"not ended", units(u"4711", false), u"4711"},
+      {"a half unit at the end", odd, u"4711"},
+      {"an end in the middle", units(std::u16string(u"12\0" u"34", 5), true), u"12"},
+      {"empty", {}, u""},
+      {"only its end", units(u"", true), u""},
+      {"beyond the longest", units(std::u16string(300, u'7'), true), std::u16string(257, u'7')},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(JobTicket::PasscodeOfItem(c.bytes.data(), c.bytes.size()), c.passcode) << c.what;
+  EXPECT_EQ(JobTicket::PasscodeOfItem(nullptr, 8), u"");
+}
 
 TEST(JobTicket, OnlyWholeCommentLinesOfTheLanguageAreTaken) {
   struct Case {
