@@ -1161,6 +1161,21 @@ TEST_F(JobPrintStream, AnInsertReachesTheKeptDevmodeAndTheJobTicketOfEverySample
     EXPECT_EQ(XPath(document, "string(" + insert + "/insert-count)"), "1");
     EXPECT_EQ(XPath(document, "string(" + insert + "/media-col/media-type)"), "cardstock");
   }
+
+  // An insert of more placements than the DEVMODE's part holds is named, not taken as kept: the
+  // DEVMODE keeps the one insert it had (the state holds it and the new one).
+  std::string pages;
+  for (int page = 1; page < 8000; page += 2) pages += (pages.empty() ? "" : ",") + std::to_string(page);
+  fs::path const large = m_root.Path() / "large insert.state";
+  TlmhostRun const saved = Tlmhost({"model", "special-pages", "insert", "add", "I1", pages,
+                                    "media-col/media-type=labels", "--save-state", large.string()});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  TlmhostRun const tooMany = Tlmhost({"devmode", "settings", "I1", "--from-state", large.string()});
+  EXPECT_EQ(tooMany.exitCode, 3) << tooMany.err;
+  EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 inserts asked for\n");
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", "I1"});
+  EXPECT_EQ(listed.out.find("insert\t1\t"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("insert\t2\t-\t1\n"), std::string::npos) << listed.out;
 }
 
 }  // namespace
