@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "DocumentLanguages.h"
+#include "JobDataEscapes.h"
 #include "JobSettings.h"
 #include "JobTicket.h"
 #include "PostScriptPageStream.h"
@@ -32,6 +33,9 @@ constexpr char kEscape = '\x1b';
 // The most bytes of a PostScript page held back until the next page begins or the document
 // ends; a larger page goes at once and is not asked for as the last.
 constexpr std::size_t kMaxHeldPageBytes = 1024 * 1024;
+// The job-data item by which the plug-in asks the rendering side to send nothing of the job.
+constexpr std::int32_t kDiscardItem = 5;
+constexpr DWORD kDiscardMark = 1;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -112,7 +116,15 @@ void PageStream::BeforeEvent(INT event) {
 bool PageStream::AfterEvent(INT event) {
   // Only a printer device context with a document open has a stream: not the XPS path's
   // pseudo-context, nor a context made only to measure or render.
-  if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc_);
+  if (!document) return true;
+  // The plug-in marks the job as it answers an event (its start, as a rule): from then on no
+  // byte goes out, and its end takes the job out of the queue.
+  if (DiscardMarked(dc_)) {
+    if (event == DOCUMENTEVENT_ENDDOC) CancelDiscardedJob(document->job);
+    return true;
+  }
+  if (language_ == PageLanguage::kNone) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
     // What a reset defines comes after the pages before it, as they were ended.
@@ -121,6 +133,20 @@ bool PageStream::AfterEvent(INT event) {
     case DOCUMENTEVENT_ENDDOC: return Closing();
     default: return true;
   }
+}
+
+bool PageStream::DiscardMarked(HDC dc) {
+  ByteBuffer mark;
+  if (!EscapeGetJobData(dc, kDiscardItem, mark, sizeof(DWORD)) || mark.size() != sizeof(DWORD)) return false;
+  DWORD value = 0;
+  for (std::size_t i = 0; i < sizeof value; ++i) value |= DWORD{mark[i]} << (8 * i);
+  return value == kDiscardMark;
+}
+
+void PageStream::CancelDiscardedJob(DWORD job) const {
+  // Pages held back belong to the job: they go with it, never to the printer.
+  DocumentLanguages::OfModule().TakeHeldPage(dc_);
+  SetJobW(printer_, job, 0, nullptr, JOB_CONTROL_CANCEL);
 }
 
 std::vector<PageStreamMacro> PageStream::Macros() const {

@@ -43,6 +43,9 @@ enum class PageLanguage { kNone, kPostScript, kPcl, kPclXl };
 ///                 reset comes or the document ends: only then is it known whether it is the last;
 ///   ENDDOC        the page held back, as the last one, each macro's removal and the job's end
 ///                 (PCL XL: the session's and PJL's).
+/// A job the plug-in marked to be discarded (it cancelled the job at its start: a refused
+/// passcode, account or warning) gets no byte of the stream, and at its end it is cancelled, as
+/// the spooler cancels a job, so that nothing of it stays in the queue to print.
 /// A macro sent again with an earlier one's invocation redefines it, as a printer takes a macro
 /// defined again under its number: pages invoke it once. A macro that comes at any other time has
 /// no definition in the stream and is not drawn.
@@ -56,6 +59,9 @@ class PageStream {
   static PageLanguage LanguageOf(HANDLE printer, BaseDriverKind const& kind);
   /// Whether `event` adds to the stream.
   static bool Writes(INT event);
+  /// Whether the plug-in marked the job `dc` prints to be discarded: its discard item is exactly
+  /// the 4-byte 1; anything else, or no item, is a job that prints.
+  static bool DiscardMarked(HDC dc);
 
   /// Notes what the stream needs to know before the plug-in answers `event`: the context's
   /// macros before a reset.
@@ -65,6 +71,8 @@ class PageStream {
   bool AfterEvent(INT event);
 
  private:
+  /// The end of a discarded job: the job is cancelled (a job already gone is left so).
+  void CancelDiscardedJob(DWORD job) const;
   bool Opening();
   bool DefinitionsSentSince(std::vector<std::vector<BYTE>> const& before);
   bool Page();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -243,20 +244,20 @@ TEST_F(JobPrintPasscode, TheJobStartDialogTakesThePrintersPasscodeLengths) {
     auto const run = Tlmhost({"job", "print", model, "--devmode", devmode.string(), "--answers", answers.string()});
     std::string const warning = "The passcode must be 4 to 12 characters long.";
     std::string const id = tlm::testing::PrintedJob(run.out);
+    if (!c.printed) {
+      // Warned with both lengths, then cancelled: the rendering side discards the job, which
+      // the print command reports as the driver's cancellation (what reaches the spool folder
+      // is the test of cancelled jobs below).
+      EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+      EXPECT_TRUE(id.empty()) << run.out;
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_NE(run.err.find("The printer's driver refused the document."), std::string::npos) << run.err;
+      continue;
+    }
     ASSERT_FALSE(id.empty()) << run.out << run.err;
     auto const items = Tlmhost({"job", "items", model, id});
     ASSERT_EQ(items.exitCode, 0) << items.err;
     std::vector<std::string> const listed = Lines(items.out);
-    if (!c.printed) {
-      // Warned with both lengths, then cancelled: the rendering side is told to discard the job,
-      // which carries no passcode.
-      EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
-      for (char const* wanted : {"5\t4\t1", "6\t8\tNUL"})
-        EXPECT_NE(std::find(listed.begin(), listed.end(), wanted), listed.end()) << wanted;
-      EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](std::string const& line) { return line.rfind("30\t", 0) == 0; }))
-          << "no passcode item";
-      continue;
-    }
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find(warning), std::string::npos) << run.err;
     char name[32];
@@ -315,6 +316,85 @@ TEST_F(JobPrintPasscode, AnXpsPathJobsTicketCarriesTheAnsweredPasscodeOnlySealed
     auto const items = Tlmhost({"job", "items", c.printer, id});
     ASSERT_EQ(items.exitCode, 0) << items.err;
     EXPECT_FALSE(HoldsClear(items.out, kPasscode, false)) << "the job's items";
+  }
+}
+
+// A job the plug-in cancels at its start (the passcode dialog cancelled, or a passcode the
+// printer does not take) reaches the printer with nothing: the print command says the driver
+// cancelled it, the queue no longer holds it, and the spool folder keeps no byte of its stream
+// nor its item list. An ordinary job of the same printer still prints, and so does the XPS
+// path, whose cancelled job the plug-in deletes itself.
+TEST_F(JobPrintPasscode, AJobCancelledAtItsStartLeavesNothingToPrint) {
+  char const* const model = "Talmo Model 33";
+  ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+  std::filesystem::path const ordinary = m_root.Path() / "ordinary.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", model, "--out", ordinary.string()}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", model, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+  std::filesystem::path const secure = m_root.Path() / "secure print.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", model, "--out", secure.string()}).exitCode, 0);
+  // The XPS path's job, which the plug-in deletes itself, goes as it went.
+  char const* const xps = "Xps 33";
+  ASSERT_EQ(Tlmhost({"printer", "add", xps, "--model", model}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", xps, "xBaseDriverCaps", "2804000000000000", "--type", "REG_BINARY",
+                     "--key", "PrinterDriverData"})
+                .exitCode,
+            0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", xps, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+  std::filesystem::path const folder = m_root.Path() / "c/Windows/System32/spool/PRINTERS";
+  std::filesystem::path const none;
+  struct Case {
+    char const* what;
+    char const* printer;
+    std::filesystem::path const& devmode;
+    char const* answers;
+    bool printed;
+  } const cases[] = {
+      {"the passcode dialog cancelled", model, secure, "passcode\tcancel\n", false},
+      {"a passcode too short", model, secure, "passcode\t1017=931\t1019=931\tok\n", false},
+      {"an ordinary job", model, ordinary, "", true},
+      {"a passcode answered", model, secure, "passcode\t1017=4711\t1019=4711\tok\n", true},
+      {"the XPS path's passcode dialog cancelled", xps, none, "passcode\tcancel\n", false},
+      {"the XPS path's passcode answered", xps, none, "passcode\t1017=4711\t1019=4711\tok\n", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"job", "print", c.printer};
+    if (c.devmode.empty())
+      args.push_back("--xps");
+    else
+      args.insert(args.end(), {"--devmode", c.devmode.string()});
+    if (*c.answers) {
+      args.push_back("--answers");
+      args.push_back(Write("answers", c.answers).string());
+    }
+    auto const run = Tlmhost(args);
+    std::string id = tlm::testing::PrintedJob(run.out);
+    if (c.printed) {
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      ASSERT_FALSE(id.empty()) << run.out;
+      auto const shown = Tlmhost({"job", "show", c.printer, id});
+      ASSERT_EQ(shown.exitCode, 0) << shown.err;
+      EXPECT_EQ(shown.out.find("\nbytes\t0\n"), std::string::npos) << shown.out;
+      EXPECT_EQ(shown.out.find("\nlanguage\tempty\n"), std::string::npos) << shown.out;
+      continue;
+    }
+    EXPECT_TRUE(id.empty()) << run.out;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    std::smatch match;
+    std::vector<std::string> const lines = Lines(run.err);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_TRUE(std::regex_match(lines.back(), match,
+                                 std::regex(std::string("tlmhost job: the driver of '") + c.printer +
+                                            "' cancelled job ([0-9]+): The printer's driver refused the document\\.")))
+        << run.err;
+    id = match[1];
+    EXPECT_NE(Tlmhost({"job", "show", c.printer, id}).exitCode, 0) << "the job is gone";
+    for (std::string const& line : Lines(Tlmhost({"job", "list", c.printer}).out))
+      EXPECT_NE(line.rfind(id + "\t", 0), 0u) << line;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.", static_cast<unsigned>(std::stoul(id)));
+    for (auto const& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(entry.path().filename().string().rfind(name, 0), 0u) << entry.path();
   }
 }
 

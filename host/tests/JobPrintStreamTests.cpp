@@ -1106,5 +1106,77 @@ TEST_F(JobPrintStream, AnXpsPathJobCarriesTheJobTicketOfItsSettings) {
   }
 }
 
+// An insert (a sheet of the job's own media types after a page) is offered by every sample
+// model, stands through the driver's merges into the DEVMODE the printer keeps (read back by the
+// python DEVMODE reader) and reaches the printed job's ticket (read by xmllint); the job printed
+// before the insert carries none.
+TEST_F(JobPrintStream, AnInsertReachesTheKeptDevmodeAndTheJobTicketOfEverySampleModel) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model + " (" + sample.language + ")");
+    std::string const printer = "I" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    auto ticketOf = [&](std::string const& devmode) {
+      TlmhostRun const printed = Tlmhost({"job", "print", printer, "--pages", "4", "--devmode", devmode});
+      EXPECT_EQ(printed.exitCode, 0) << printed.err;
+      std::string const job = PrintedJob(printed.out);
+      char name[32];
+      std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+      std::string document;
+      for (std::string const& line :
+           TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), sample.language).lines)
+        document += line + "\n";
+      return document;
+    };
+    fs::path const before = m_root.Path() / (printer + " before.devmode");
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--out", before.string()}).exitCode, 0);
+    std::string const plain = ticketOf(before.string());
+    EXPECT_EQ(XPath(plain, "count(/jotf/job-template-attributes/insert-sheet)"), "0") << plain;
+
+    fs::path const state = m_root.Path() / (printer + " insert.state");
+    TlmhostRun const saved = Tlmhost({"model", "special-pages", "insert", "add", printer, "2",
+                                      "media-col/media-type=cardstock", "--save-state", state.string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    TlmhostRun const set = Tlmhost({"devmode", "settings", printer, "--from-state", state.string()});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const kept = m_root.Path() / (printer + " kept.devmode");
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", kept.string()}).exitCode, 0);
+    // The reader names the list's items by the dictionary's item names: "value" for the insert,
+    // "value" again for its placements.
+    std::optional<std::string> const read =
+        RunTool({"python3", TLM_SOURCE_DIR "/host/tests/DevmodeReader.py", "state", kept.string()});
+    ASSERT_TRUE(read.has_value()) << "the python reader failed";
+    for (char const* line : {"state\ttlmd-one-or-more-inserts\ttrue", "state\tvalue/0/media-col/media-type\tcardstock",
+                             "state\tvalue/0/value/0/insert-after-page-number\t2", "state\tvalue/0/value/0/insert-count\t1"})
+      EXPECT_NE(("\n" + *read).find("\n" + std::string(line) + "\n"), std::string::npos) << line << "\n" << *read;
+
+    std::string const document = ticketOf(kept.string());
+    std::string const insert = "/jotf/job-template-attributes/insert-sheet/value";
+    EXPECT_EQ(XPath(document, "count(" + insert + ")"), "1") << document;
+    EXPECT_EQ(XPath(document, "string(" + insert + "/insert-after-page-number)"), "2");
+    EXPECT_EQ(XPath(document, "string(" + insert + "/insert-count)"), "1");
+    EXPECT_EQ(XPath(document, "string(" + insert + "/media-col/media-type)"), "cardstock");
+  }
+
+  // An insert of more placements than the DEVMODE's part holds is named, not taken as kept: the
+  // DEVMODE keeps the one insert it had (the state holds it and the new one).
+  std::string pages;
+  for (int page = 1; page < 8000; page += 2) pages += (pages.empty() ? "" : ",") + std::to_string(page);
+  fs::path const large = m_root.Path() / "large insert.state";
+  TlmhostRun const saved = Tlmhost({"model", "special-pages", "insert", "add", "I1", pages,
+                                    "media-col/media-type=labels", "--save-state", large.string()});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  TlmhostRun const tooMany = Tlmhost({"devmode", "settings", "I1", "--from-state", large.string()});
+  EXPECT_EQ(tooMany.exitCode, 3) << tooMany.err;
+  EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 inserts asked for\n");
+  TlmhostRun const listed = Tlmhost({"model", "special-pages", "list", "I1"});
+  EXPECT_EQ(listed.out.find("insert\t1\t"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("insert\t2\t-\t1\n"), std::string::npos) << listed.out;
+}
+
 }  // namespace
 }  // namespace tlm::testing

@@ -89,10 +89,11 @@ class JobSecretsOnDisk : public tlm::testing::SamplePrinterJobTest {
 };
 
 TEST_F(JobSecretsOnDisk, NoClearPasscodeInTheRegistryOrTheSpoolFolder) {
-  // A secure-print job as an application prints it.
+  // A secure-print job as an application prints it, its passcode answered (unanswered, the
+  // dialog is cancelled and the job discarded).
   bool kept = false;
-  PrintAndReadItems(DevmodeOfJobType(kSecurePrint), kept);
-  EXPECT_TRUE(kept);
+  PrintAndReadItems(DevmodeOfJobType(kSecurePrint), kept, "passcode\t1017=73914682\t1019=73914682\tok\n");
+  EXPECT_TRUE(kept) << lastPrint_.err;
   PrintJobWithSecrets();
   // The rendering side has the secrets, and its item list says only that they are there.
   auto const items = Tlmhost({"job", "items", kPrinter, job_});

@@ -88,10 +88,18 @@ class SamplePrinterJobTest : public ::testing::Test {
     return file;
   }
 
-  /// Prints one page with the DEVMODE file; the job's items by id when the job is still there.
-  std::map<int, std::string> PrintAndReadItems(std::string const& devmode, bool& kept) {
+  /// Prints one page with the DEVMODE file (its dialogs answered from `answers`, when given);
+  /// the job's items by id when the job is still there.
+  std::map<int, std::string> PrintAndReadItems(std::string const& devmode, bool& kept, std::string const& answers = {}) {
     std::size_t const before = Lines(Tlmhost({"job", "list", kPrinter}).out).size();
-    auto const printed = Tlmhost({"job", "print", kPrinter, "--devmode", devmode, "--document", "a job"});
+    std::vector<std::string> args = {"job", "print", kPrinter, "--devmode", devmode, "--document", "a job"};
+    if (!answers.empty()) {
+      std::string const file = (root_.Path() / "answers").string();
+      std::ofstream(file, std::ios::binary) << answers;
+      args.push_back("--answers");
+      args.push_back(file);
+    }
+    auto const printed = Tlmhost(args);
     lastPrint_ = printed;
     EXPECT_FALSE(HoldsSanitizerReport(printed.err)) << printed.err;
     std::vector<std::string> const after = Lines(Tlmhost({"job", "list", kPrinter}).out);
