@@ -448,6 +448,10 @@ TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
 TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDriversMerges) {
   if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
   if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  // The capabilities document of this model does not say what a page exception holds: the
+  // driver's merge empties its exceptions, and the DEVMODE keeps none. A model whose document
+  // gains the block leaves this list.
+  std::vector<std::string> const undescribed = {"Talmo Model 31"};
   // On the Cavrel models an exception's media takes the job's size as Mixed_Sizes, and the
   // family's rules print a page of mixed sizes on one side only: their exceptions ask for it.
   std::vector<std::string> const oneSidedExceptions = {"Talmo Model 22", "Talmo Model 23"};
@@ -468,6 +472,7 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
   for (; std::getline(list, line); ++models) {
     std::string const model = line.substr(0, line.find('\t'));
     SCOPED_TRACE(model);
+    bool const described = std::find(undescribed.begin(), undescribed.end(), model) == undescribed.end();
     std::string const printer = "E " + model;
     ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", model}).exitCode, 0);
     // The exception asks for one of the model's own sides and one of its media types other than
@@ -481,10 +486,14 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
         std::find(oneSidedExceptions.begin(), oneSidedExceptions.end(), model) != oneSidedExceptions.end();
     std::string const side = oneSided ? "one-sided" : sides[models % sides.size()];
     EXPECT_NE(std::find(sides.begin(), sides.end(), side), sides.end()) << side;
-    ASSERT_GT(media.size(), 1u) << capabilities.out;
-    std::string const type = media[1 + models % (media.size() - 1)];
-    std::vector<std::string> add = {"model", "special-pages", "exception", "add", printer, "2-3", "sides=" + side,
-                                    "media-col/media-type=" + type};
+    std::vector<std::string> add = {"model", "special-pages", "exception", "add", printer, "2-3", "sides=" + side};
+    std::string type;
+    if (media.size() > 1) {
+      type = media[1 + models % (media.size() - 1)];
+      add.push_back("media-col/media-type=" + type);
+    } else {
+      EXPECT_FALSE(described) << "the model offers no media type to ask for";
+    }
     // Beside a front cover, which the same check empties unless the cover's type is offered.
     std::string const state = (root_.Path() / (model + ".state")).string();
     TlmhostRun const cover =
@@ -494,6 +503,12 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
     TlmhostRun const saved = Tlmhost(add);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     TlmhostRun const settings = Tlmhost({"devmode", "settings", printer, "--from-state", state});
+    if (!described) {
+      EXPECT_EQ(settings.exitCode, 3) << "its document describes page exceptions now: take it off the list";
+      EXPECT_EQ(settings.err,
+                "tlmhost devmode settings: the DEVMODE the driver kept holds 0 of the 1 page exceptions asked for\n");
+      continue;
+    }
     EXPECT_EQ(settings.exitCode, 0) << settings.err;
     EXPECT_EQ(settings.err, "");
     if (settings.exitCode != 0) continue;
@@ -518,7 +533,7 @@ TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDrive
     EXPECT_TRUE(Has(listed, "front-cover\t-\t-"));
   }
   EXPECT_EQ(models, 10u);
-  EXPECT_EQ(kept, models);
+  EXPECT_EQ(kept, models - undescribed.size());
 }
 
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
