@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -438,6 +439,101 @@ TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
   TlmhostRun const tooMany = Tlmhost({"devmode", "settings", printer, "--from-state", large});
   EXPECT_EQ(tooMany.exitCode, 3) << tooMany.err;
   EXPECT_EQ(tooMany.err, "tlmhost devmode settings: the DEVMODE the driver kept holds 1 of the 2 page exceptions asked for\n");
+}
+
+// Every sample model keeps a page exception of its own sides and a media type it offers, and a
+// front cover, through the driver's merges: the capability check that ends the driver's
+// population keeps only the members their capabilities name, so each model's capabilities
+// document must name them.
+TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDriversMerges) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  // The capabilities document of this model does not say what a page exception holds: the
+  // driver's merge empties its exceptions, and the DEVMODE keeps none. A model whose document
+  // gains the block leaves this list.
+  std::vector<std::string> const undescribed = {"Talmo Model 31"};
+  // On the Cavrel models an exception's media takes the job's size as Mixed_Sizes, and the
+  // family's rules print a page of mixed sizes on one side only: their exceptions ask for it.
+  std::vector<std::string> const oneSidedExceptions = {"Talmo Model 22", "Talmo Model 23"};
+  auto offered = [](std::string const& listing, std::string const& path) {
+    std::vector<std::string> values;
+    std::string const cell = ValueOf(listing, path);
+    if (cell == "(absent)") return values;
+    std::istringstream in(cell);
+    for (std::string value; std::getline(in, value, ',');)
+      if (!value.empty()) values.push_back(value);
+    return values;
+  };
+  std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
+  std::string line;
+  std::getline(list, line);  // the header
+  std::size_t models = 0;
+  std::size_t kept = 0;
+  for (; std::getline(list, line); ++models) {
+    std::string const model = line.substr(0, line.find('\t'));
+    SCOPED_TRACE(model);
+    bool const described = std::find(undescribed.begin(), undescribed.end(), model) == undescribed.end();
+    std::string const printer = "E " + model;
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", model}).exitCode, 0);
+    // The exception asks for one of the model's own sides and one of its media types other than
+    // the first (the job's own), a different one for each model.
+    TlmhostRun const capabilities = Tlmhost({"model", "settings", printer, "--capabilities"});
+    ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
+    std::vector<std::string> const sides = offered(capabilities.out, "sides-supported");
+    std::vector<std::string> const media = offered(capabilities.out, "media-col/media-type-supported");
+    ASSERT_FALSE(sides.empty()) << capabilities.out;
+    bool const oneSided =
+        std::find(oneSidedExceptions.begin(), oneSidedExceptions.end(), model) != oneSidedExceptions.end();
+    std::string const side = oneSided ? "one-sided" : sides[models % sides.size()];
+    EXPECT_NE(std::find(sides.begin(), sides.end(), side), sides.end()) << side;
+    std::vector<std::string> add = {"model", "special-pages", "exception", "add", printer, "2-3", "sides=" + side};
+    std::string type;
+    if (media.size() > 1) {
+      type = media[1 + models % (media.size() - 1)];
+      add.push_back("media-col/media-type=" + type);
+    } else {
+      EXPECT_FALSE(described) << "the model offers no media type to ask for";
+    }
+    // Beside a front cover, which the same check empties unless the cover's type is offered.
+    std::string const state = (root_.Path() / (model + ".state")).string();
+    TlmhostRun const cover =
+        Tlmhost({"model", "special-pages", "option", printer, "cover-front-only", "--save-state", state});
+    ASSERT_EQ(cover.exitCode, 0) << cover.err;
+    add.insert(add.end(), {"--from-state", state, "--save-state", state});
+    TlmhostRun const saved = Tlmhost(add);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    TlmhostRun const settings = Tlmhost({"devmode", "settings", printer, "--from-state", state});
+    if (!described) {
+      EXPECT_EQ(settings.exitCode, 3) << "its document describes page exceptions now: take it off the list";
+      EXPECT_EQ(settings.err,
+                "tlmhost devmode settings: the DEVMODE the driver kept holds 0 of the 1 page exceptions asked for\n");
+      continue;
+    }
+    EXPECT_EQ(settings.exitCode, 0) << settings.err;
+    EXPECT_EQ(settings.err, "");
+    if (settings.exitCode != 0) continue;
+    ++kept;
+    std::string const keptFile = (root_.Path() / (model + " kept.devmode")).string();
+    std::string const mergedFile = (root_.Path() / (model + " merged.devmode")).string();
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", keptFile}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"devmode", "caches", printer, "--clear"}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--in", keptFile, "--out", mergedFile}).exitCode, 0);
+    for (std::string const& file : {keptFile, mergedFile}) {
+      SCOPED_TRACE(file);
+      std::vector<std::string> const read = Python({"state", file});
+      EXPECT_TRUE(Has(read, "state\ttlmd-one-or-more-exceptions\ttrue"));
+      EXPECT_TRUE(Has(read, "state\tvalue/0/value/0\t2-3")) << "the exception's pages";
+      EXPECT_TRUE(Has(read, "state\tvalue/0/sides\t" + side));
+      EXPECT_TRUE(Has(read, "state\tvalue/0/media-col/media-type\t" + type));
+      EXPECT_TRUE(Has(read, "state\ttlmd-cover-options\tcover-front-only"));
+      EXPECT_TRUE(Has(read, "state\tcover-front/cover-type\tprint-none")) << "the cover";
+    }
+    std::vector<std::string> const listed = Lines(Tlmhost({"model", "special-pages", "list", printer}).out);
+    EXPECT_TRUE(Has(listed, "exception\t2-3\t-"));
+    EXPECT_TRUE(Has(listed, "front-cover\t-\t-"));
+  }
+  EXPECT_EQ(models, 10u);
+  EXPECT_EQ(kept, models - undescribed.size());
 }
 
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
