@@ -85,7 +85,7 @@ TEST_F(ProductDataTest, EveryInfoTypeOfASampleModel) {
     char const* info;  // null: GetInfo answers false, output untouched; "": an absent entry (false, emptied)
     char const* path;  // null: GetPath answers false; else the path below the folder with version
   } const cases[] = {
-      {0, nullptr, nullptr},          {1, "Y", nullptr},       {2, "", nullptr},
+      {0, nullptr, "QKAV\\Model31.auto"}, {1, "Y", nullptr},    {2, "", nullptr},
       {3, nullptr, "QKAV\\Hotlinks.xml"},                      {4, "Talmo Model 31", nullptr},
       {5, nullptr, "SorvikPdl.xml"},  {6, nullptr, nullptr},   {7, "QKAV", "QKAV"},
       {8, "QKAV", nullptr},           {9, nullptr, "QKAV\\PWarden\\PWarden.xml"},
