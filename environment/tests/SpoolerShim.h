@@ -3,12 +3,35 @@
 // what comes back or act between two calls (another writer, a failing spooler).
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "CallShim.h"
 #include "tlmwin/types.h"
 
 namespace spoolershim {
+
+/// A count of calls that several threads may make at once; copied as its value, so that fresh
+/// hooks can replace the ones in force.
+class CallCount {
+ public:
+  CallCount() = default;
+  CallCount(CallCount const& other) : m_value(other.m_value.load()) {}
+  CallCount& operator=(CallCount const& other) {
+    m_value = other.m_value.load();
+    return *this;
+  }
+  CallCount& operator=(int value) {
+    m_value = value;
+    return *this;
+  }
+  operator int() const { return m_value.load(); }
+  /// The count with this call, from 1.
+  int operator++() { return ++m_value; }
+
+ private:
+  std::atomic<int> m_value{0};
+};
 
 /// What the hooks do; empty members pass the calls through unchanged.
 struct Hooks {
@@ -21,9 +44,9 @@ struct Hooks {
   std::function<void(DWORD level, LPBYTE buffer)> afterGetJob;
   /// Replaces SHDeleteKeyW's answer for the subkey when it returns a value other than -1.
   std::function<LSTATUS(LPCWSTR subkey)> deleteKeyAnswer;
-  int getPrinterCalls = 0;
-  int getPrinterDataExCalls = 0;
-  int xcvDataCalls = 0;
+  CallCount getPrinterCalls;
+  CallCount getPrinterDataExCalls;
+  CallCount xcvDataCalls;
 };
 
 /// The hooks in force; reset by Scope.
