@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -94,26 +95,37 @@ TEST_F(DeviceDownloadCommand, AutoconfigLearnsAStandardUnitTakenOut) {
 
 // No device: the file's defaults (the model default of the first run among them) are applied:
 // Model 22's file counts its duplex unit as an option, Model 31's as standard, with three trays.
-TEST_F(DeviceDownloadCommand, AutoconfigWithoutADeviceAppliesTheDefaults) {
+/// A printer whose device never answers and the lines its file's defaults give.
+struct NoDeviceDefaults {
+  char const* printer;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(NoDeviceDefaults const& c, std::ostream* out) { *out << c.printer; }
+
+// One run a case: each waits out the silent device's deadline.
+class DeviceDownloadNoDevice : public DeviceDownloadCommand, public ::testing::WithParamInterface<NoDeviceDefaults> {};
+
+TEST_P(DeviceDownloadNoDevice, AutoconfigWithoutADeviceAppliesTheDefaults) {
   HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
-  struct Case {
-    char const* printer;
-    std::vector<std::string> lines;
-  } const cases[] = {
-      {"Port Talmo Model 22",
-       {"model\tinstallable-duplex-unit-actual\tnot-installed\n", "model\tinstallable-input-paper-trays-actual\t2-trays\n"}},
-      {"Port Talmo Model 31",
-       {"model\tinstallable-duplex-unit-actual\tinstalled\n", "model\tinstallable-hard-drive-actual\tinstalled\n",
-        "model\tinstallable-input-paper-trays-actual\t3-trays\n"}},
-  };
-  for (Case const& c : cases) {
-    SCOPED_TRACE(c.printer);
-    auto run = Tlmhost({"device", "autoconfig", c.printer});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("device\tno answer (file defaults)\n"), std::string::npos) << run.out;
-    for (std::string const& line : c.lines) EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
-  }
+  NoDeviceDefaults const& c = GetParam();
+  auto run = Tlmhost({"device", "autoconfig", c.printer});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("device\tno answer (file defaults)\n"), std::string::npos) << run.out;
+  for (std::string const& line : c.lines) EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, DeviceDownloadNoDevice,
+    ::testing::Values(
+        NoDeviceDefaults{"Port Talmo Model 22",
+                         {"model\tinstallable-duplex-unit-actual\tnot-installed\n",
+                          "model\tinstallable-input-paper-trays-actual\t2-trays\n"}},
+        NoDeviceDefaults{"Port Talmo Model 31",
+                         {"model\tinstallable-duplex-unit-actual\tinstalled\n",
+                          "model\tinstallable-hard-drive-actual\tinstalled\n",
+                          "model\tinstallable-input-paper-trays-actual\t3-trays\n"}}),
+    [](::testing::TestParamInfo<NoDeviceDefaults> const& info) { return "Model" + std::string(info.param.printer).substr(17); });
 
 TEST_F(DeviceDownloadCommand, AutoconfigOfAModelWithoutAMappingFile) {
   ASSERT_EQ(Tlmhost({"printer", "add", "Port Talmo Model 23", "--model", "Talmo Model 23", "--port", "127.0.0.1"})

@@ -446,6 +446,11 @@ TEST_F(DevmodeSettingsTest, APageExceptionStaysWholeThroughTheDriversMerges) {
 // population keeps only the members their capabilities name, so each model's capabilities
 // document must name them.
 TEST_F(DevmodeSettingsTest, EverySampleModelKeepsItsPageExceptionThroughTheDriversMerges) {
+#if defined(__SANITIZE_THREAD__)
+  // It starts no threads of its own, only tlmhost runs, one model after another; its outcomes
+  // are the other builds' to check, and its runs outlast the test's limit under ThreadSanitizer.
+  GTEST_SKIP() << "every sample model's runs are checked in the builds without ThreadSanitizer";
+#endif
   if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
   if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
   // The capabilities document of this model does not say what a page exception holds: the

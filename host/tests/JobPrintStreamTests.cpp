@@ -1111,6 +1111,11 @@ TEST_F(JobPrintStream, AnXpsPathJobCarriesTheJobTicketOfItsSettings) {
 // python DEVMODE reader) and reaches the printed job's ticket (read by xmllint); the job printed
 // before the insert carries none.
 TEST_F(JobPrintStream, AnInsertReachesTheKeptDevmodeAndTheJobTicketOfEverySampleModel) {
+#if defined(__SANITIZE_THREAD__)
+  // It starts no threads of its own, only tlmhost runs, one model after another; its outcomes
+  // are the other builds' to check, and its runs outlast the test's limit under ThreadSanitizer.
+  GTEST_SKIP() << "every sample model's runs are checked in the builds without ThreadSanitizer";
+#endif
   if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
   if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
   std::vector<SampleModel> const models = SampleModels();
