@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "FixtureProduct.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -29,11 +29,7 @@ class FixtureProductFirstGeneration : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
-    fs::path const products = fs::path(TLM_SOURCE_DIR) / "data/products";
-    fs::path const source = m_root.Path() / "product source";
-    fs::create_directories(source);
-    for (char const* folder : {"dtd", "jar", "pdl", "QKBN"})
-      fs::copy(products / folder, source / folder, fs::copy_options::recursive);
+    fs::path const source = tlm::testing::CopySampleProduct(m_root.Path(), "QKBN");
     fs::path const document = source / "QKBN/V5.0/QKBN/Model24.vcdl";
     std::string text = tlm::testing::ReadWholeFile(document);
     std::string const features = "    <tlmd-job syntax=\"1setOf\" type=\"features\">\n";
@@ -42,10 +38,8 @@ class FixtureProductFirstGeneration : public ::testing::Test {
     text.insert(at + features.size(), "      <value syntax=\"keyword\">tlmd-use-1st-gen-constraint-engine</value>\n");
     std::ofstream(document, std::ios::binary | std::ios::trunc) << text;
 
-    fs::path const pack = fs::path(tlm::testing::TlmhostProgram()).parent_path() / "tlmpack";
-    fs::path const package = m_root.Path() / "package";
-    ASSERT_TRUE(tlm::testing::RunTool({pack.string(), source.string(), (m_root.Path() / "staging").string(), package.string()}))
-        << "tlmpack packs the fixture product";
+    fs::path const package = tlm::testing::PackProduct(m_root.Path(), source);
+    ASSERT_FALSE(package.empty()) << "tlmpack packs the fixture product";
     TlmhostRun const installed = Tlmhost(m_root, {"install", "--from", package.string()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     ASSERT_EQ(Tlmhost(m_root, {"printer", "add", kChosen, "--model", kModel}).exitCode, 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "FixtureProduct.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -27,11 +27,7 @@ class FixtureProductRunLimit : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
     // The product data of the Morvane sample models, Model 09's document offering hold times.
-    fs::path const products = fs::path(TLM_SOURCE_DIR) / "data/products";
-    fs::path const source = m_root.Path() / "product source";
-    fs::create_directories(source);
-    for (char const* folder : {"dtd", "jar", "pdl", "QKBP"})
-      fs::copy(products / folder, source / folder, fs::copy_options::recursive);
+    fs::path const source = tlm::testing::CopySampleProduct(m_root.Path(), "QKBP");
     fs::path const document = source / "QKBP/V5.0/QKBP/Model09.vcdl";
     std::string text = tlm::testing::ReadWholeFile(document);
     std::size_t const features = text.find("    </tlmd-job>\n");
@@ -46,10 +42,8 @@ class FixtureProductRunLimit : public ::testing::Test {
     text.insert(features, "      <value syntax=\"keyword\">job-hold-until</value>\n");
     std::ofstream(document, std::ios::binary | std::ios::trunc) << text;
 
-    fs::path const pack = fs::path(tlm::testing::TlmhostProgram()).parent_path() / "tlmpack";
-    fs::path const package = m_root.Path() / "package";
-    ASSERT_TRUE(tlm::testing::RunTool({pack.string(), source.string(), (m_root.Path() / "staging").string(), package.string()}))
-        << "tlmpack packs the fixture product";
+    fs::path const package = tlm::testing::PackProduct(m_root.Path(), source);
+    ASSERT_FALSE(package.empty()) << "tlmpack packs the fixture product";
     TlmhostRun const installed = Tlmhost({"install", "--from", package.string()});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", "Talmo Model 09"}).exitCode, 0);
