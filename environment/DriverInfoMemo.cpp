@@ -3,8 +3,8 @@
 #include "DriverInfoMemo.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "MemoEntries.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/spooler.h"
 
@@ -21,13 +21,8 @@ struct Entry {
   DriverInfoMemo::Answer answer;
 };
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<Entry>& Entries() {
-  static std::vector<Entry> entries;
+MemoEntries<Entry, kMaxEntries>& Entries() {
+  static MemoEntries<Entry, kMaxEntries> entries;
   return entries;
 }
 
@@ -46,25 +41,21 @@ DriverInfoMemo::Answer DriverInfoMemo::Find(HANDLE printer, DWORD level, Ticket&
   ticket.usable = !ticket.printer.empty();
   ::SetLastError(error);
   if (!ticket.usable) return nullptr;
-  std::lock_guard<std::mutex> held(Lock());
-  for (Entry const& entry : Entries())
-    if (entry.level == level && entry.stamp == ticket.stamp && entry.printer == ticket.printer) return entry.answer;
-  return nullptr;
+  std::optional<Entry> const found = Entries().Find([&](Entry const& entry) {
+    return entry.level == level && entry.stamp == ticket.stamp && entry.printer == ticket.printer;
+  });
+  return found ? found->answer : nullptr;
 }
 
 void DriverInfoMemo::Keep(Ticket const& ticket, Answer answer) {
   if (!ticket.usable || !answer) return;
-  std::lock_guard<std::mutex> held(Lock());
-  std::vector<Entry>& entries = Entries();
-  auto same = [&](Entry const& entry) { return entry.level == ticket.level && entry.printer == ticket.printer; };
-  entries.erase(std::remove_if(entries.begin(), entries.end(), same), entries.end());
-  if (entries.size() >= kMaxEntries) entries.erase(entries.begin());
-  entries.push_back({ticket.printer, ticket.level, ticket.stamp, std::move(answer)});
+  Entries().Keep(Entry{ticket.printer, ticket.level, ticket.stamp, std::move(answer)}, [&](Entry const& entry) {
+    return entry.level == ticket.level && entry.printer == ticket.printer;
+  });
 }
 
 void DriverInfoMemo::Clear() {
-  std::lock_guard<std::mutex> held(Lock());
-  Entries().clear();
+  Entries().Clear();
 }
 
 std::u16string DriverInfoMemo::PrinterName(HANDLE printer) {

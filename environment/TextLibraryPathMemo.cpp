@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
+#include "MemoEntries.h"
 #include "DriverInfoMemo.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/paths.h"
@@ -33,13 +33,8 @@ struct Entry {
   std::u16string path;
 };
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<Entry>& Entries() {
-  static std::vector<Entry> entries;
+MemoEntries<Entry, kMaxEntries>& Entries() {
+  static MemoEntries<Entry, kMaxEntries> entries;
   return entries;
 }
 
@@ -96,21 +91,15 @@ bool TextLibraryPathMemo::Find(HANDLE printer, std::u16string const& uiLanguage,
   ticket.usable = !ticket.printer.empty();
   ::SetLastError(error);
   if (!ticket.usable) return false;
-  Entry found;
-  {
-    std::lock_guard<std::mutex> held(Lock());
-    auto same = [&](Entry const& entry) {
-      return entry.ticket.stamp == ticket.stamp && entry.ticket.printer == ticket.printer &&
-             entry.ticket.uiLanguage == ticket.uiLanguage;
-    };
-    auto at = std::find_if(Entries().begin(), Entries().end(), same);
-    if (at == Entries().end()) return false;
-    found = *at;
-  }
+  std::optional<Entry> const found = Entries().Find([&](Entry const& entry) {
+    return entry.ticket.stamp == ticket.stamp && entry.ticket.printer == ticket.printer &&
+           entry.ticket.uiLanguage == ticket.uiLanguage;
+  });
+  if (!found) return false;
   // The files are looked at outside the lock; an entry replaced meanwhile is still a sound answer
   // for the state it names.
-  if (IdentitiesOf(found.files) != found.identities) return false;
-  path = found.path;
+  if (IdentitiesOf(found->files) != found->identities) return false;
+  path = found->path;
   return true;
 }
 
@@ -125,15 +114,10 @@ void TextLibraryPathMemo::Keep(Ticket const& ticket, std::u16string const& path,
   std::vector<Identity> identities = IdentitiesOf(files);
   // A change just before or while they were looked at may not show yet; the next call resolves.
   if (!Settled(identities)) return;
-  std::lock_guard<std::mutex> held(Lock());
-  std::vector<Entry>& entries = Entries();
-  auto same = [&](Entry const& entry) { return entry.ticket.printer == ticket.printer; };
-  entries.erase(std::remove_if(entries.begin(), entries.end(), same), entries.end());
-  if (entries.size() >= kMaxEntries) entries.erase(entries.begin());
-  entries.push_back({ticket, std::move(files), std::move(identities), path});
+  Entries().Keep(Entry{ticket, std::move(files), std::move(identities), path},
+                 [&](Entry const& entry) { return entry.ticket.printer == ticket.printer; });
 }
 
 void TextLibraryPathMemo::Clear() {
-  std::lock_guard<std::mutex> held(Lock());
-  Entries().clear();
+  Entries().Clear();
 }
