@@ -237,6 +237,23 @@ TEST_F(DevmodeSettingsTest, ASettingsTableTheDriverCannotReadLeavesItsMergesWork
   }
 }
 
+// The driver keeps a DEVMODE through its own merges, which may take a value back that the model
+// offers: Model 22 offers A6, a paper the base driver names no number for, so the driver keeps
+// Letter. What is listed is what was kept; the value taken back is named (exit 3), the rest stays.
+TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
+  char const* const printer = "Talmo Model 22";
+  ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", printer}).exitCode, 0);
+  std::string const size = "media-col/tlmd-media-size-option";
+  TlmhostRun const change = Tlmhost({"devmode", "settings", printer, size + "=iso-a6", "tlmd-ms-copies=4"});
+  EXPECT_EQ(change.exitCode, 3) << change.err;
+  EXPECT_EQ(change.err, "tlmhost devmode settings: " + size + "=iso-a6 did not stand: the driver kept na-letter\n");
+  EXPECT_EQ(ValueOf(change.out, size), "(absent)");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "4");
+  std::string const next = Tlmhost({"devmode", "settings", printer}).out;
+  EXPECT_EQ(ValueOf(next, size), "na-letter");
+  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
+}
+
 // A change kept as the printer's own is checked against the printer's own, also when the user
 // keeps a DEVMODE of their own, which stays as it was.
 TEST_F(DevmodeSettingsTest, AChangeKeptAsThePrintersOwnIsCheckedThereAndLeavesTheUsersOwn) {
